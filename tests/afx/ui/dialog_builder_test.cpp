@@ -251,12 +251,6 @@ TEST_F(DialogBuilderTest, RegisteredControlClassesMakeTheirOwnWidgets)
 // second run of it at QT_SCALE_FACTOR=2 renders it again and reports its
 // layout, which must be the 1x layout.
 
-QString ArtifactPath(const QString& name)
-{
-    QDir().mkpath(KESTRUM_TEST_ARTIFACTS);
-    return QDir(KESTRUM_TEST_ARTIFACTS).filePath(name);
-}
-
 struct Rendering {
     QImage image;
     std::map<int, QRect> layout; // control number to its geometry

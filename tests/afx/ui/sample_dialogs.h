@@ -3,6 +3,9 @@
 // register them as the host's resources for as long as they need them.
 #pragma once
 
+#include <QDir>
+#include <QString>
+
 #include "afx/core/dialog_template.h"
 #include "afx/core/module.h"
 #include "afx/ui/message_box.h"
@@ -90,5 +93,13 @@ public:
     Resources(const Resources&) = delete;
     Resources& operator=(const Resources&) = delete;
 };
+
+// Where a test keeps a picture it rendered, in the build tree, for a person
+// to look at.
+inline QString ArtifactPath(const QString& name)
+{
+    QDir().mkpath(KESTRUM_TEST_ARTIFACTS);
+    return QDir(KESTRUM_TEST_ARTIFACTS).filePath(name);
+}
 
 } // namespace sample
