@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "afx/ui/qt_text_p.h"
-#include "afx/ui/wnd_p.h"
+#include "afx/ui/window_handles_p.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -105,8 +105,10 @@ int AfxWinMain(int argc, char* argv[])
     // window.
     app->m_pMainWnd = nullptr;
     if (ownApplication) {
-        // Windows destroyed on the way out go now, with the application.
+        // The windows go with the application they were made on: those
+        // destroyed on the way out, and those left open.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        afx::internal::DestroyAllWindows();
         ownApplication.reset();
     }
     return code;

@@ -53,6 +53,19 @@ public:
     }
 };
 
+// A window object that outlives the widget application AfxWinMain made for
+// it, as a static application object's member does.
+class CLingeringApp : public CWinApp {
+public:
+    CWnd m_window;
+
+    BOOL InitInstance() override
+    {
+        m_window.Create(nullptr, "Left open", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0);
+        return FALSE;
+    }
+};
+
 TEST(WinApp, AfxWinMainRunsTheApplicationObjectOnTheWidgetApplication)
 {
     QCoreApplication* before = QCoreApplication::instance();
@@ -77,6 +90,17 @@ TEST(WinApp, AfxWinMainRunsTheApplicationObjectOnTheWidgetApplication)
     EXPECT_STREQ(windowed.m_pszAppName, "resource-host") << "named after the program";
     EXPECT_EQ(windowed.m_main.m_hWnd, nullptr);
     EXPECT_EQ(QCoreApplication::instance(), before);
+}
+
+TEST(WinApp, WindowsLeftOpenGoWithTheWidgetApplicationAfxWinMainMade)
+{
+    bool made = QCoreApplication::instance() == nullptr;
+    CLingeringApp app;
+    EXPECT_EQ(AfxWinMain(1, g_argv), 0);
+    if (made)
+        EXPECT_EQ(app.m_window.m_hWnd, nullptr) << "destroyed with the application";
+    else
+        EXPECT_TRUE(IsWindow(app.m_window.m_hWnd)) << "the host's application runs on, and so does the window";
 }
 
 TEST(WinApp, WithoutAnApplicationObjectThereIsNothingToRun)
