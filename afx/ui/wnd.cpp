@@ -37,6 +37,17 @@ RECT ToRECT(const QRect& rect)
     return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
+// A rectangle mapped corner by corner.
+template <class MapPoint>
+void MapCorners(LPRECT lpRect, MapPoint mapPoint)
+{
+    POINT topLeft{lpRect->left, lpRect->top};
+    POINT bottomRight{lpRect->right, lpRect->bottom};
+    mapPoint(&topLeft);
+    mapPoint(&bottomRight);
+    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 // The handle of the child window nID of pWidget: its children that are
 // windows, and those that sit in plain Qt containers (a tab widget, a
 // button row), but not the children of its child windows.
@@ -294,11 +305,7 @@ void CWnd::ScreenToClient(LPPOINT lpPoint) const
 
 void CWnd::ScreenToClient(LPRECT lpRect) const
 {
-    POINT topLeft{lpRect->left, lpRect->top};
-    POINT bottomRight{lpRect->right, lpRect->bottom};
-    ScreenToClient(&topLeft);
-    ScreenToClient(&bottomRight);
-    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    MapCorners(lpRect, [this](LPPOINT lpPoint) { ScreenToClient(lpPoint); });
 }
 
 void CWnd::ClientToScreen(LPPOINT lpPoint) const
@@ -311,11 +318,7 @@ void CWnd::ClientToScreen(LPPOINT lpPoint) const
 
 void CWnd::ClientToScreen(LPRECT lpRect) const
 {
-    POINT topLeft{lpRect->left, lpRect->top};
-    POINT bottomRight{lpRect->right, lpRect->bottom};
-    ClientToScreen(&topLeft);
-    ClientToScreen(&bottomRight);
-    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    MapCorners(lpRect, [this](LPPOINT lpPoint) { ClientToScreen(lpPoint); });
 }
 
 void CWnd::SetWindowText(LPCSTR lpszString)
