@@ -17,6 +17,9 @@ using namespace afx::internal;
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
+const CWnd CWnd::wndTop;
+const CWnd CWnd::wndBottom;
+
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
@@ -269,6 +272,38 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
                     client.bottom() - frame.bottom());
     }
     widget->setGeometry(rect);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+{
+    QWidget* widget = WidgetOf(this);
+    if (!widget)
+        return FALSE;
+    CRect rect;
+    GetWindowRect(&rect);
+    if (!widget->isWindow()) {
+        if (CWnd* parent = GetParent())
+            parent->ScreenToClient(&rect);
+    }
+    if (!(nFlags & SWP_NOMOVE))
+        rect.OffsetRect(x - rect.left, y - rect.top);
+    if (!(nFlags & SWP_NOSIZE))
+        rect.SetRect(rect.left, rect.top, rect.left + cx, rect.top + cy);
+    if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+        MoveWindow(&rect);
+    if (!(nFlags & SWP_NOZORDER)) {
+        if (pWndInsertAfter == &wndTop)
+            widget->raise();
+        else if (pWndInsertAfter == &wndBottom)
+            widget->lower();
+        else if (QWidget* above = WidgetOf(pWndInsertAfter))
+            widget->stackUnder(above);
+    }
+    if (nFlags & SWP_SHOWWINDOW)
+        widget->show();
+    else if (nFlags & SWP_HIDEWINDOW)
+        widget->hide();
+    return TRUE;
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
