@@ -37,11 +37,6 @@ std::map<std::string, ControlFactory, NoCase>& Factories()
     return factories;
 }
 
-bool IsClass(const AFX_DLGITEMTEMPLATE& item, const char* lpszClass)
-{
-    return item.lpszClass && strcasecmp(item.lpszClass, lpszClass) == 0;
-}
-
 bool HasBorder(const AFX_DLGITEMTEMPLATE& item)
 {
     return (item.dwStyle & WS_BORDER) || (item.dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
@@ -173,11 +168,11 @@ QWidget* CreateControl(const AFX_DLGITEMTEMPLATE& item, QWidget* pParent)
                 return widget;
         }
     }
-    if (IsClass(item, "BUTTON"))
+    if (IsControlClass(item, "BUTTON"))
         return CreateButton(item, pParent);
-    if (IsClass(item, "EDIT"))
+    if (IsControlClass(item, "EDIT"))
         return CreateEdit(item, pParent);
-    if (IsClass(item, "STATIC"))
+    if (IsControlClass(item, "STATIC"))
         return CreateStatic(item, pParent);
     return CreatePlaceholder(item, pParent);
 }
@@ -194,6 +189,11 @@ void ApplyWindowStyle(QWidget* pWidget, DWORD dwStyle)
 }
 
 } // namespace
+
+bool IsControlClass(const AFX_DLGITEMTEMPLATE& item, const char* lpszClass)
+{
+    return item.lpszClass && strcasecmp(item.lpszClass, lpszClass) == 0;
+}
 
 void RegisterControlClass(const char* lpszClassName, ControlFactory factory)
 {

@@ -17,22 +17,6 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
-namespace {
-
-// The first control with a tab stop that can take the focus now.
-QWidget* FirstTabStop(QWidget* pDialog)
-{
-    for (QWidget* widget = pDialog->nextInFocusChain(); widget && widget != pDialog;
-         widget = widget->nextInFocusChain()) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden() &&
-            pDialog->isAncestorOf(widget))
-            return widget;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 CDialog::CDialog() : CDialog(0, nullptr) {}
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -45,20 +29,18 @@ CDialog::~CDialog() = default;
 
 INT_PTR CDialog::DoModal()
 {
-    if (m_hWnd || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!ReadyForModal(this))
         return -1;
     UINT nIDTemplate = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(m_lpszTemplateName));
     const AFX_DLGTEMPLATE* dlgTemplate = FindDialogTemplate(nIDTemplate);
     if (!dlgTemplate)
         return -1;
-    EnsureKeyTranslation();
 
     QPointer<DialogWidget> dialog = new DialogWidget(ModalParent(m_pParentWnd));
     dialog->setWindowTitle(FromAnsi(dlgTemplate->lpszCaption));
     dialog->setWindowFlag(Qt::WindowCloseButtonHint, (dlgTemplate->dwStyle & WS_SYSMENU) != 0);
     BuildDialog(*dlgTemplate, dialog, true);
-    Attach(RegisterWindow(dialog, 0, dlgTemplate->dwStyle, dlgTemplate->dwExStyle));
-    WndAccess::SetOwnsWindow(this, TRUE);
+    AdoptWindow(this, RegisterWindow(dialog, 0, dlgTemplate->dwStyle, dlgTemplate->dwExStyle));
     m_nModalResult = -1;
 
     if (OnInitDialog() && dialog) {

@@ -27,20 +27,15 @@ struct Control {
     QWidget* widget;
 };
 
-bool IsClass(const AFX_DLGITEMTEMPLATE& item, const char* lpszClass)
-{
-    return item.lpszClass && strcasecmp(item.lpszClass, lpszClass) == 0;
-}
-
 bool IsGroupBox(const AFX_DLGITEMTEMPLATE& item)
 {
-    return IsClass(item, "BUTTON") && (item.dwStyle & BS_TYPEMASK) == BS_GROUPBOX;
+    return IsControlClass(item, "BUTTON") && (item.dwStyle & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 // A static that shows text (not an icon, a picture or a frame).
 bool IsTextLabel(const AFX_DLGITEMTEMPLATE& item)
 {
-    if (!IsClass(item, "STATIC"))
+    if (!IsControlClass(item, "STATIC"))
         return false;
     switch (item.dwStyle & SS_TYPEMASK) {
     case SS_LEFT:
@@ -57,7 +52,7 @@ bool IsTextLabel(const AFX_DLGITEMTEMPLATE& item)
 // Buttons, group boxes and labels say what they are in their own text.
 bool NamesItself(const AFX_DLGITEMTEMPLATE& item)
 {
-    return IsClass(item, "BUTTON") || IsTextLabel(item);
+    return IsControlClass(item, "BUTTON") || IsTextLabel(item);
 }
 
 bool HasText(const AFX_DLGITEMTEMPLATE& item)
@@ -142,7 +137,7 @@ QString AccessibleNameFor(const std::vector<Control>& controls, size_t i)
     if (const AFX_DLGITEMTEMPLATE* label = LabelFor(controls, i))
         return TextOf(*label);
     // An edit box's text is what the user typed, never its name.
-    return IsClass(item, "EDIT") ? QString() : TextOf(item);
+    return IsControlClass(item, "EDIT") ? QString() : TextOf(item);
 }
 
 // The control a label's mnemonic moves the focus to: the next one after it,
@@ -210,6 +205,16 @@ const AFX_DLGTEMPLATE* FindDialogTemplate(UINT nIDTemplate, HINSTANCE hInstance)
     if (!resource)
         resource = AfxFindResource(nIDTemplate, RT_DIALOG);
     return resource ? static_cast<const AFX_DLGTEMPLATE*>(resource->pData) : nullptr;
+}
+
+QWidget* FirstTabStop(QWidget* pSurface)
+{
+    for (QWidget* widget = pSurface->nextInFocusChain(); widget && pSurface->isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden())
+            return widget;
+    }
+    return nullptr;
 }
 
 QSize DialogSizeOf(const AFX_DLGTEMPLATE& dlgTemplate)

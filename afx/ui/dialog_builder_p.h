@@ -48,6 +48,10 @@ const AFX_DLGTEMPLATE* FindDialogTemplate(UINT nIDTemplate, HINSTANCE hInstance 
 // (a page's default button is its sheet's).
 void BuildDialog(const AFX_DLGTEMPLATE& dlgTemplate, QWidget* pSurface, bool bTopLevel);
 
+// The control that a dialog (or page) built on the surface gives the focus
+// to first: its first one with a tab stop that is enabled and not hidden.
+QWidget* FirstTabStop(QWidget* pSurface);
+
 // The client size of a template's dialog in pixels.
 QSize DialogSizeOf(const AFX_DLGTEMPLATE& dlgTemplate);
 

@@ -57,6 +57,14 @@ void DialogWidget::keyPressEvent(QKeyEvent* pEvent)
     QDialog::keyPressEvent(pEvent);
 }
 
+bool ReadyForModal(const CWnd* pWnd)
+{
+    if (pWnd->m_hWnd || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    EnsureKeyTranslation();
+    return true;
+}
+
 QWidget* ModalParent(CWnd* pParentWnd)
 {
     if (QWidget* parent = WidgetOf(pParentWnd))

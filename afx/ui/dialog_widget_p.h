@@ -30,6 +30,11 @@ private:
     bool m_bEnded = false;
 };
 
+// A modal dialog can run for the object now: it has no window yet, and a
+// widget application runs. Key presses reach PreTranslateMessage from then
+// on.
+bool ReadyForModal(const CWnd* pWnd);
+
 // The window a modal dialog of pParentWnd belongs over: the parent's
 // top-level window, else the application's active modal dialog or window.
 QWidget* ModalParent(CWnd* pParentWnd);

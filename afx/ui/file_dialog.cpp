@@ -77,9 +77,8 @@ CFileDialog::~CFileDialog() = default;
 
 INT_PTR CFileDialog::DoModal()
 {
-    if (m_hWnd || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!ReadyForModal(this))
         return -1;
-    EnsureKeyTranslation();
 
     QPointer<QFileDialog> dialog = new QFileDialog(ModalParent(m_pParentWnd));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -103,8 +102,7 @@ INT_PTR CFileDialog::DoModal()
     if (!m_strFileName.IsEmpty())
         dialog->selectFile(FromAnsi(m_strFileName));
 
-    Attach(RegisterWindow(dialog, 0, WS_POPUP | WS_CAPTION | WS_SYSMENU));
-    WndAccess::SetOwnsWindow(this, TRUE);
+    AdoptWindow(this, RegisterWindow(dialog, 0, WS_POPUP | WS_CAPTION | WS_SYSMENU));
     int result = dialog->exec();
     if (dialog) {
         QStringList chosen = dialog->selectedFiles();

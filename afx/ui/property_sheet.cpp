@@ -196,9 +196,8 @@ void CPropertySheet::SetTitle(LPCSTR lpszText)
 
 INT_PTR CPropertySheet::DoModal()
 {
-    if (m_hWnd || m_pages.empty() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (m_pages.empty() || !ReadyForModal(this))
         return -1;
-    EnsureKeyTranslation();
 
     // Every tab is as large as the largest page, whose templates say their
     // size before any page is made.
@@ -234,8 +233,7 @@ INT_PTR CPropertySheet::DoModal()
     AddButton(sheet, row, ID_APPLY_NOW, "&Apply", BS_PUSHBUTTON | WS_DISABLED, buttonSize);
     layout->addLayout(row);
 
-    Attach(RegisterWindow(sheet, 0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
-    WndAccess::SetOwnsWindow(this, TRUE);
+    AdoptWindow(this, RegisterWindow(sheet, 0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
     if (auto* ok = qobject_cast<QPushButton*>(WidgetOf(GetDlgItem(IDOK))))
         ok->setDefault(true);
 
@@ -274,18 +272,11 @@ BOOL CPropertySheet::MakePage(int nPage)
         return FALSE;
     auto* surface = new QWidget(tabs->widget(nPage));
     BuildDialog(*dlgTemplate, surface, false);
-    page->Attach(RegisterWindow(surface, 0, dlgTemplate->dwStyle, dlgTemplate->dwExStyle));
-    WndAccess::SetOwnsWindow(page, TRUE);
+    AdoptWindow(page, RegisterWindow(surface, 0, dlgTemplate->dwStyle, dlgTemplate->dwExStyle));
     surface->show();
     if (page->OnInitDialog()) {
-        // The page's first control with a tab stop, as a dialog's.
-        for (QWidget* widget = surface->nextInFocusChain(); widget && surface->isAncestorOf(widget);
-             widget = widget->nextInFocusChain()) {
-            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
-                widget->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
+        if (QWidget* first = FirstTabStop(surface))
+            first->setFocus(Qt::TabFocusReason);
     }
     return TRUE;
 }

@@ -153,6 +153,14 @@ BOOL AttachPermanent(HWND hWnd, CWnd* pWnd)
     return TRUE;
 }
 
+BOOL AdoptWindow(CWnd* pWnd, HWND hWnd)
+{
+    if (pWnd->m_hWnd || !AttachPermanent(hWnd, pWnd))
+        return FALSE;
+    WndAccess::SetOwnsWindow(pWnd, TRUE);
+    return TRUE;
+}
+
 void DetachPermanent(HWND hWnd, const CWnd* pWnd)
 {
     Record* record = Find(hWnd);

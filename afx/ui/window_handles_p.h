@@ -24,6 +24,9 @@ CWnd* TemporaryWnd(HWND hWnd);
 // FALSE when the handle is dead or has a permanent CWnd already.
 BOOL AttachPermanent(HWND hWnd, CWnd* pWnd);
 void DetachPermanent(HWND hWnd, const CWnd* pWnd);
+// Attaches the window to the object, which made it and destroys it when it
+// goes (DoModal, Create).
+BOOL AdoptWindow(CWnd* pWnd, HWND hWnd);
 
 // Forgets the widget's handle and those of its descendants now, as its
 // destruction would (their CWnd objects let them go); the widget itself is

@@ -151,10 +151,7 @@ BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, co
         widget->setEnabled(!(dwStyle & WS_DISABLED));
         widget->setVisible(dwStyle & WS_VISIBLE);
     }
-    if (!Attach(hWnd))
-        return FALSE;
-    m_bOwnsWindow = TRUE;
-    return TRUE;
+    return AdoptWindow(this, hWnd);
 }
 
 BOOL CWnd::DestroyWindow()

@@ -55,6 +55,10 @@ using ControlFactory = QWidget* (*)(const AFX_DLGITEMTEMPLATE& item, QWidget* pP
 // dialog is made; a later registration replaces an earlier one.
 void RegisterControlClass(const char* lpszClassName, ControlFactory factory);
 
+// The item's window class is lpszClass (compared without regard to case, as
+// Windows compares class names).
+bool IsControlClass(const AFX_DLGITEMTEMPLATE& item, const char* lpszClass);
+
 // Makes a template item's control as a window of pParent: its widget from
 // the class's registered factory, else the framework's own (BUTTON, EDIT,
 // STATIC), else a plain placeholder frame; placed at rect (the parent's
