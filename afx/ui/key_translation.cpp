@@ -66,6 +66,20 @@ UINT VirtualKeyOf(int key)
     }
 }
 
+// The window that has the key: the widget's, or that of the nearest widget
+// it sits in, within its top-level window (a message box over a dialog
+// belongs to no window of ours).
+HWND WindowWithin(QWidget* pWidget)
+{
+    for (; pWidget; pWidget = pWidget->parentWidget()) {
+        if (HWND hWnd = HandleOf(pWidget))
+            return hWnd;
+        if (pWidget->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
 // Offers the message to the permanent CWnd of every window from the
 // widget's out to its top-level window. TRUE when one took it.
 bool Translate(MSG& msg, QWidget* pWidget)
@@ -109,7 +123,7 @@ protected:
 
         auto* key = static_cast<QKeyEvent*>(pEvent);
         UINT vk = VirtualKeyOf(key->key());
-        HWND hWnd = WindowAt(widget);
+        HWND hWnd = WindowWithin(widget);
         if (!vk || !hWnd)
             return false;
         bool alt = key->modifiers() & Qt::AltModifier;

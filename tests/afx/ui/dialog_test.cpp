@@ -202,6 +202,7 @@ TEST_F(DialogTest, KeysBecomeTheirVirtualKeyCodes)
     };
     CSampleDialog dlg;
     std::vector<MSG> seen;
+    size_t keysOfTheBox = 0;
     ModalScript script;
     script.Then([&](QWidget*) {
         for (const Case& c : cases) {
@@ -211,9 +212,16 @@ TEST_F(DialogTest, KeysBecomeTheirVirtualKeyCodes)
             // The modifier keys come first, as key-down messages of their own.
             seen.push_back(dlg.m_keys.empty() ? MSG{} : dlg.m_keys.back());
         }
+        // A message box over the dialog is no window of the dialog's.
+        dlg.m_keys.clear();
+        AfxMessageBox("Sure?", MB_YESNO);
+        keysOfTheBox = dlg.m_keys.size();
         dlg.EndDialog(IDCANCEL);
     });
+    script.Then(PressKey(Qt::Key_Return));
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(keysOfTheBox, 0u);
     ASSERT_EQ(seen.size(), std::size(cases));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].message, cases[i].message) << i;
