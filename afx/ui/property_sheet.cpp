@@ -218,7 +218,9 @@ INT_PTR CPropertySheet::DoModal()
     auto* layout = new QVBoxLayout(sheet);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* tabs = new QTabWidget(sheet);
-    tabs->setUsesScrollButtons(true);
+    // All tabs in view: the sheet grows to take their titles.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
     layout->addWidget(tabs);
     for (CPropertyPage* page : m_pages) {
         auto* container = new QWidget;

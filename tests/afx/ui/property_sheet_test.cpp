@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "afx/ui/data_exchange.h"
 #include "afx/ui/wnd_p.h"
 #include "tests/afx/ui/sample_dialogs.h"
@@ -240,6 +243,36 @@ TEST_F(PropertySheetTest, APageThatWillNotBeLeftKeepsItsTabAndTheSheet)
     EXPECT_EQ(notes.m_nInits, 0);
     EXPECT_TRUE(openAfterOK);
     EXPECT_EQ(search.m_nOK, 1);
+}
+
+// Seven pages titled as a resource sheet's are: every tab shows whole.
+TEST_F(PropertySheetTest, EveryTabTitleShowsWhole)
+{
+    const char* titles[] = {"Icon", "Cursor", "Image", "Gif animate", "Flash movie", "Video", "HTML content"};
+    std::vector<std::unique_ptr<CNotesPage>> pages;
+    CPropertySheet seven("Resource config");
+    for (const char* title : titles) {
+        pages.push_back(std::make_unique<CNotesPage>());
+        pages.back()->m_psp.pszTitle = title;
+        seven.AddPage(pages.back().get());
+    }
+    std::vector<QRect> tabs;
+    int barWidth = 0;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        w->grab().save(ArtifactPath("seven_pages.png"));
+        QTabBar* bar = TabBarOf(w);
+        barWidth = bar->width();
+        for (int i = 0; i < bar->count(); ++i)
+            tabs.push_back(bar->tabRect(i));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(seven.DoModal(), IDCANCEL);
+    ASSERT_EQ(tabs.size(), std::size(titles));
+    for (const QRect& tab : tabs) {
+        EXPECT_GE(tab.left(), 0);
+        EXPECT_LE(tab.right(), barWidth);
+    }
 }
 
 TEST_F(PropertySheetTest, ADerivedSheetReachesItsButtons)
