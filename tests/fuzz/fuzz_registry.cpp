@@ -1,0 +1,30 @@
+// Feeds arbitrary bytes to the registry store reader as a store of
+// HKEY_LOCAL_MACHINE, asks it for a few keys, and checks that what comes
+// back is well formed.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "afx/win32/registry.h"
+#include "afx/win32/registry_p.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace afx::internal;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (std::string_view path : {"", "A", "SOFTWARE\\Vendor", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
+                                                               "Paths\\IEXPLORE.EXE"}) {
+        const RegistryKeyContent key = ReadRegistryKey(text, "HKEY_LOCAL_MACHINE", path);
+        if (key.state != RegistryKeyContent::Present && !key.values.empty())
+            __builtin_trap();
+        for (const auto& [name, value] : key.values) {
+            if (name != RegistryNameKey(value.name) || value.data.size() > size)
+                __builtin_trap();
+            if (value.type == REG_DWORD && value.data.size() != 4)
+                __builtin_trap();
+            if (value.type == REG_SZ && (value.data.empty() || value.data.back() != 0))
+                __builtin_trap();
+        }
+    }
+    return 0;
+}
