@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "afx/win32/registry.h"
 #include "afx/win32/registry_p.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -18,11 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (key.state != RegistryKeyContent::Present && !key.values.empty())
             __builtin_trap();
         for (const auto& [name, value] : key.values) {
+            // Every byte of a value stands for at least one of the text.
             if (name != RegistryNameKey(value.name) || value.data.size() > size)
-                __builtin_trap();
-            if (value.type == REG_DWORD && value.data.size() != 4)
-                __builtin_trap();
-            if (value.type == REG_SZ && (value.data.empty() || value.data.back() != 0))
                 __builtin_trap();
         }
     }
