@@ -12,33 +12,9 @@
 #include <unistd.h>
 
 #include "afx/core/file.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
-
-// Sets an environment variable for one scope (unset with null).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // A scratch directory of the test's own, removed with everything in it.
 class TempPathTest : public ::testing::Test {
