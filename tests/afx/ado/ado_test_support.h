@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "afx/ado/ado.h"
+#include "tests/support/scratch_folder.h"
 
 namespace adotest {
 
@@ -128,25 +129,12 @@ private:
 // A private folder holding Resource.mdb with an empty RESTABLE.
 class TempDatabase {
 public:
-    TempDatabase()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "afx-ado-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        m_dir = pattern;
-        m_path = m_dir + "/Resource.mdb";
-        Create();
-    }
-    ~TempDatabase()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    TempDatabase() : m_path(m_folder.Path("Resource.mdb")) { Create(); }
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 
     const std::string& Path() const { return m_path; }
-    const std::string& Dir() const { return m_dir; }
+    const std::string& Dir() const { return m_folder.Dir(); }
     std::string ConnectionText() const { return "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + m_path; }
     RawDb Raw() const { return RawDb(m_path); }
 
@@ -159,7 +147,7 @@ private:
         sqlite3_close_v2(db);
     }
 
-    std::string m_dir;
+    ScratchFolder m_folder;
     std::string m_path;
 };
 
