@@ -17,9 +17,11 @@
 // it stays private; the folder that was refused is never used. Making it is
 // said once in the debug output.
 //
-// Files made inside it are still to be created without following links and
-// readable only by the user: open them with CFile::osNoFollow (O_NOFOLLOW,
-// a link planted at the name is refused) and CFile::osPrivate (mode 0600).
+// Files made inside it are still to be created without following links,
+// readable only by the user, and as regular files: open them with
+// CFile::osNoFollow (O_NOFOLLOW, a link planted at the name is refused),
+// CFile::osPrivate (mode 0600) and CFile::osRegularOnly (a FIFO planted at
+// the name is refused rather than waited on).
 #pragma once
 
 #include "afx/win32/types.h"

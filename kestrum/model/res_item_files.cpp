@@ -51,10 +51,12 @@ CString CZELResItem::GetResFile()
     if (m_dwType == RESTYPE_ICON)
         g_resTrace.Trace("Open file to write icon data, %s", strPath.GetString());
 
-    // Never through a link planted at the name, and readable by the user only.
+    // Never through a link planted at the name, never into a FIFO or device
+    // put there (a FIFO would hold the call until someone read it), and
+    // readable by the user only.
     CFile file;
     if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::osNoFollow |
-                                CFile::osPrivate))
+                                CFile::osPrivate | CFile::osRegularOnly))
         return CString();
     g_resTrace.Trace("Open file successfully");
     file.Write(m_data.GetData(), GetDataSize());

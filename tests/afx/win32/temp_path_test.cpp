@@ -12,6 +12,7 @@
 
 #include "afx/core/file.h"
 #include "afx/win32/debug_output.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/private_tmp.h"
 
 namespace {
@@ -334,4 +335,39 @@ TEST_F(TempPathTest, NoFollowRefusesALinkPlantedAtAFileName)
     ASSERT_TRUE(opened);
     file.Close();
     EXPECT_EQ(ModeOf(name) & 07777, 0600u);
+}
+
+TEST_F(TempPathTest, RegularOnlyRefusesAFifoOrADeviceWithoutWaiting)
+{
+    const std::string dir = Dir("special");
+    const UINT flags = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::osNoFollow |
+                       CFile::osPrivate | CFile::osRegularOnly;
+    const std::string fifo = dir + "/temp0.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CFile file;
+    {
+        // Without a reader, opening for writing would wait for one.
+        FifoWatchdog watchdog(fifo);
+        EXPECT_FALSE(file.Open(fifo.c_str(), flags));
+        EXPECT_FALSE(watchdog.Finish()) << "the open waited for someone to read the FIFO";
+    }
+    // With a reader it opens at once, and is still no file.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    CFileException error;
+    EXPECT_FALSE(file.Open(fifo.c_str(), flags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    ::close(reader);
+    EXPECT_FALSE(file.Open("/dev/null", CFile::modeWrite | CFile::osRegularOnly));
+    EXPECT_FALSE(file.IsOpen());
+
+    // A regular file opens, and reads and writes as usual.
+    const std::string plain = dir + "/temp1.txt";
+    ASSERT_TRUE(file.Open(plain.c_str(), flags));
+    file.Write("abc", 3);
+    file.Close();
+    ASSERT_TRUE(file.Open(plain.c_str(), CFile::modeRead | CFile::osRegularOnly));
+    char text[4] = {};
+    EXPECT_EQ(file.Read(text, 3), 3u);
+    EXPECT_STREQ(text, "abc");
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "afx/win32/icon.h"
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/fifo_watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -162,11 +164,17 @@ TEST_F(TempFolder, LibraryForwardersAnswerEmptyForUnknownIdsWithoutMovingTheCoun
     EXPECT_EQ(NumberOf(lib.GetResFile(item->GetID())), (n + 1) % 10);
 }
 
+// Collects the trace lines sent while it lives; react, when given, runs on
+// each line as it is sent.
 class Traces {
 public:
-    Traces()
+    explicit Traces(std::function<void(const std::string&)> react = {})
     {
-        m_previous = AfxSetDebugListener([this](LPCSTR text) { lines.emplace_back(text); });
+        m_previous = AfxSetDebugListener([this, react](LPCSTR text) {
+            lines.emplace_back(text);
+            if (react)
+                react(lines.back());
+        });
     }
     ~Traces() { AfxSetDebugListener(m_previous); }
     std::vector<std::string> lines;
@@ -214,6 +222,20 @@ TEST_F(TempFolder, IconsLoadAtTheStoredOrTheRequestedSize)
     EXPECT_EQ(traces.lines[6].rfind("Ready to LoadImage, " + folder.string(), 0), 0u);
     EXPECT_EQ(traces.lines[7].rfind("::LoadImage finished, icon handle: ", 0), 0u);
     EXPECT_NE(traces.lines[7], "::LoadImage finished, icon handle: 0");
+}
+
+TEST_F(TempFolder, AFifoAtTheNextNameIsRefusedWithoutWaitingAndTheCounterMovesOn)
+{
+    std::unique_ptr<CZELResItem> item(Item(RESTYPE_ICON, ReadFile(Fixture("multi.ico"))));
+    const int n = NumberOf(item->GetResFile());
+    const fs::path fifo = folder / ("temp" + std::to_string((n + 1) % 10) + ".txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    FifoWatchdog watchdog(fifo.string());
+    EXPECT_EQ(item->LoadIcon(0, 0), nullptr); // as for a file another program holds
+    EXPECT_FALSE(watchdog.Finish()) << "LoadIcon waited for someone to read the FIFO";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(NumberOf(item->GetResFile()), (n + 2) % 10);
 }
 
 TEST_F(TempFolder, IconOfAnotherTypeIsNullAndSendsOnlyTheFirstTrace)
