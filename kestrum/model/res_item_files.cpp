@@ -76,7 +76,9 @@ HICON CZELResItem::LoadIcon(int nWidth, int nHeight)
     if (strPath.IsEmpty())
         return nullptr;
     g_resTrace.Trace("Ready to LoadImage, %s width: %d, height: %d", strPath.GetString(), nWidth, nHeight);
-    HICON hIcon = static_cast<HICON>(LoadImage(nullptr, strPath, IMAGE_ICON, nWidth, nHeight, LR_LOADFROMFILE));
+    // The file is written as always, but the icon is made from the item's
+    // own bytes: the numbered file may already hold another process's.
+    HICON hIcon = AfxLoadIconFromMemory(m_data.GetData(), GetDataSize(), IMAGE_ICON, nWidth, nHeight);
     g_resTrace.Trace("::LoadImage finished, icon handle: %d", HandleForTrace(hIcon));
     return hIcon;
 }
@@ -88,7 +90,8 @@ HICON CZELResItem::LoadCursor()
     CString strPath = GetResFile();
     if (strPath.IsEmpty())
         return nullptr;
-    return static_cast<HICON>(LoadImage(nullptr, strPath, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    // From the item's bytes, as LoadIcon.
+    return AfxLoadIconFromMemory(m_data.GetData(), GetDataSize(), IMAGE_CURSOR, 0, 0);
 }
 
 BOOL CZELResItem::DrawJpeg(CDC* pDC, CRect rect, BOOL bWhole)

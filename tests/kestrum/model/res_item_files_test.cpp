@@ -21,6 +21,7 @@
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/private_tmp.h"
 
 namespace fs = std::filesystem;
 
@@ -224,6 +225,69 @@ TEST_F(TempFolder, IconsLoadAtTheStoredOrTheRequestedSize)
     EXPECT_NE(traces.lines[7], "::LoadImage finished, icon handle: 0");
 }
 
+// The pixels of the handle's first frame (none for no handle); the handle
+// is freed.
+std::vector<DWORD> FirstFrame(HICON icon)
+{
+    std::vector<DWORD> pixels;
+    if (icon) {
+        EXPECT_TRUE(AfxGetIconPixels(icon, 0, &pixels, nullptr));
+        DestroyIcon(icon);
+    }
+    return pixels;
+}
+
+std::vector<DWORD> FirstFrameOf(const Bytes& bytes, UINT type, int size)
+{
+    return FirstFrame(AfxLoadIconFromMemory(bytes.data(), bytes.size(), type, size, size));
+}
+
+TEST_F(TempFolder, IconsAndCursorsComeFromTheItemsBytesWhateverItsFileHoldsByThen)
+{
+    // Another process of the user, numbering its files from the same
+    // counter value, writes its own icon under the same name the moment
+    // this item's file is closed.
+    const Bytes ours = ReadFile(Fixture("multi.ico"));
+    const Bytes theirs = ReadFile(Fixture("depth8.ico"));
+    ASSERT_NE(FirstFrameOf(ours, IMAGE_ICON, 16), FirstFrameOf(theirs, IMAGE_ICON, 16));
+    auto overwriteOnClose = [&](const Bytes& with) {
+        return [this, with](const std::string& line) {
+            if (line != "file closed")
+                return;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                std::ofstream out(entry.path(), std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(with.data()), static_cast<std::streamsize>(with.size()));
+            }
+        };
+    };
+
+    std::unique_ptr<CZELResItem> icon(Item(RESTYPE_ICON, ours));
+    {
+        Traces traces(overwriteOnClose(theirs));
+        EXPECT_EQ(FirstFrame(icon->LoadIcon(16, 16)), FirstFrameOf(ours, IMAGE_ICON, 16));
+        // The file was taken over, and the traces are those of a file load.
+        ASSERT_EQ(traces.lines.size(), 8u);
+        const std::string ready = traces.lines[6];
+        const std::string path = ready.substr(20, ready.find(" width: ") - 20);
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_EQ(traces.lines[7].rfind("::LoadImage finished, icon handle: ", 0), 0u);
+    }
+
+    // A cursor, with an animated cursor written over its file.
+    std::unique_ptr<CZELResItem> cursor(Item(RESTYPE_CURSOR, ReadFile(Fixture("pointer.cur"))));
+    {
+        Traces traces(overwriteOnClose(ReadFile(Fixture("busy.ani"))));
+        HICON handle = cursor->LoadCursor();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(AfxGetIconFrameCount(handle), 1);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(handle, &info));
+        EXPECT_EQ(info.xHotspot, 5u);
+        EXPECT_EQ(info.yHotspot, 27u);
+        EXPECT_TRUE(DestroyCursor(handle));
+    }
+}
+
 TEST_F(TempFolder, AFifoAtTheNextNameIsRefusedWithoutWaitingAndTheCounterMovesOn)
 {
     std::unique_ptr<CZELResItem> item(Item(RESTYPE_ICON, ReadFile(Fixture("multi.ico"))));
@@ -236,6 +300,45 @@ TEST_F(TempFolder, AFifoAtTheNextNameIsRefusedWithoutWaitingAndTheCounterMovesOn
     EXPECT_FALSE(watchdog.Finish()) << "LoadIcon waited for someone to read the FIFO";
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(NumberOf(item->GetResFile()), (n + 2) % 10);
+}
+
+TEST(TempFolderOfAnotherUser, IconsAndCursorsLoadFromAPrivateFolderOfTheirOwn)
+{
+    // Another user made /tmp/afx-<uid> first; there is no other base.
+    const Bytes icon = ReadFile(Fixture("multi.ico"));
+    const Bytes cursor = ReadFile(Fixture("pointer.cur"));
+    const std::optional<std::string> failure = RunWithPrivateTmp([&]() -> std::string {
+        const std::string usual = "/tmp/afx-" + std::to_string(geteuid());
+        if (mkdir(usual.c_str(), 0700) != 0 || chown(usual.c_str(), geteuid() == 65534 ? 65533 : 65534, getegid()) != 0)
+            return "another user's folder could not be planted (that needs root)";
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("TMPDIR");
+
+        CZELResItem iconItem;
+        iconItem.SetType(RESTYPE_ICON);
+        iconItem.SetData(icon.data(), static_cast<DWORD>(icon.size()));
+        HICON handle = iconItem.LoadIcon(0, 0);
+        if (!handle)
+            return "no icon";
+        DestroyIcon(handle);
+        CZELResItem cursorItem;
+        cursorItem.SetType(RESTYPE_CURSOR);
+        cursorItem.SetData(cursor.data(), static_cast<DWORD>(cursor.size()));
+        handle = cursorItem.LoadCursor();
+        if (!handle)
+            return "no cursor";
+        DestroyCursor(handle);
+
+        const std::string path = iconItem.GetResFile().str();
+        if (path.rfind(usual + "-", 0) != 0)
+            return "the temporary file is " + path;
+        if (!fs::is_empty(usual))
+            return "a file went into the other user's folder";
+        return "";
+    });
+    if (!failure)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(*failure, "");
 }
 
 TEST_F(TempFolder, IconOfAnotherTypeIsNullAndSendsOnlyTheFirstTrace)
