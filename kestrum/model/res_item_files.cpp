@@ -2,6 +2,8 @@
 // and Save as.
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "afx/ole/picture.h"
 #include "afx/ole/stream.h"
@@ -19,6 +21,15 @@ int s_nTempFile = 0;
 int HandleForTrace(HANDLE h)
 {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(h));
+}
+
+// A fingerprint of bytes, to tell whether they are the ones seen before: a
+// 64-bit hash of them (which takes their length in), never 0.
+ULONGLONG Fingerprint(const BYTE* pData, DWORD nSize)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(pData), nSize);
+    const std::size_t nHash = std::hash<std::string_view>{}(bytes);
+    return nHash ? static_cast<ULONGLONG>(nHash) : 1;
 }
 
 } // namespace
@@ -104,6 +115,10 @@ BOOL CZELResItem::DrawJpeg(CDC* pDC, CRect rect, BOOL bWhole)
         if (!m_pPicture) {
             if (GetDataSize() == 0)
                 return FALSE;
+            // Bytes found to be no picture before are not decoded again.
+            const ULONGLONG nFingerprint = Fingerprint(m_data.GetData(), GetDataSize());
+            if (nFingerprint == m_nUndecodable)
+                return FALSE;
             // Decode straight from the item's buffer: the memory file borrows
             // it and gives it back before it goes.
             CMemFile file;
@@ -114,9 +129,11 @@ BOOL CZELResItem::DrawJpeg(CDC* pDC, CRect rect, BOOL bWhole)
                 OleLoadPicture(&stream, 0, FALSE, IID_IPicture, reinterpret_cast<void**>(&m_pPicture));
             }
             file.Detach();
+            if (!m_pPicture) {
+                m_nUndecodable = nFingerprint;
+                return FALSE;
+            }
         }
-        if (!m_pPicture)
-            return FALSE;
 
         OLE_XSIZE_HIMETRIC hmWidth = 0;
         OLE_YSIZE_HIMETRIC hmHeight = 0;

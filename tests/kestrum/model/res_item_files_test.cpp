@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -556,6 +558,71 @@ TEST(DrawJpeg, DecodedPictureIsKeptUntilClearOrAssignment)
     item.Clear();
     item.SetData(junk.data(), static_cast<DWORD>(junk.size()));
     EXPECT_FALSE(item.DrawJpeg(&dc, CRect(0, 0, 50, 50), TRUE));
+}
+
+// Counts the warnings Qt sends while it lives: Qt's JPEG decoder reports
+// what it fails on.
+class DecoderWarnings {
+public:
+    DecoderWarnings() : m_previous(qInstallMessageHandler(&DecoderWarnings::Count)) { s_count = 0; }
+    ~DecoderWarnings() { qInstallMessageHandler(m_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void Count(QtMsgType type, const QMessageLogContext&, const QString&)
+    {
+        if (type == QtWarningMsg)
+            ++s_count;
+    }
+    static inline int s_count = 0;
+    QtMessageHandler m_previous;
+};
+
+TEST(DrawJpeg, BytesFoundToBeNoPictureAreNotDecodedAgainWhileTheyStayTheSame)
+{
+    // JPEGs whose headers hold but whose start of scan became an end of
+    // image: the decoder reads them, finds no image and says so.
+    const Bytes good = Encode(Grid(96), "JPG");
+    const Bytes scan = {0xFF, 0xDA};
+    const auto at = std::search(good.begin(), good.end(), scan.begin(), scan.end());
+    ASSERT_NE(at, good.end());
+    const size_t sos = static_cast<size_t>(at - good.begin());
+    Bytes damaged = good;
+    damaged[sos + 1] = 0xD9;
+    Bytes damagedElsewhere = damaged;
+    damagedElsewhere[sos + 20] ^= 0xFF; // in the image data, after the end
+    QImage canvas(50, 50, QImage::Format_ARGB32);
+    CPainterDC dc(&canvas);
+    const CRect rect(0, 0, 50, 50);
+
+    CZELResItem item;
+    item.SetType(RESTYPE_IMAGE);
+    item.SetData(damaged.data(), static_cast<DWORD>(damaged.size()));
+    DecoderWarnings warnings;
+    EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    const int once = warnings.count();
+    ASSERT_GT(once, 0);
+    for (int call = 0; call < 3; ++call)
+        EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    EXPECT_EQ(warnings.count(), once) << "the same bytes were decoded again";
+
+    // Bytes changed in place, to others of the same size, are decoded: a
+    // damaged picture fails again, a sound one draws.
+    auto replaceInPlace = [&](const Bytes& with) {
+        std::memcpy(item.GetData()->GetData(), with.data(), with.size());
+    };
+    replaceInPlace(damagedElsewhere);
+    EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    EXPECT_GT(warnings.count(), once);
+    replaceInPlace(good);
+    EXPECT_TRUE(item.DrawJpeg(&dc, rect, TRUE));
+
+    // Clear forgets what failed: the damaged bytes are tried afresh.
+    const int before = warnings.count();
+    item.Clear();
+    item.SetData(damaged.data(), static_cast<DWORD>(damaged.size()));
+    EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    EXPECT_GT(warnings.count(), before);
 }
 
 TEST(SaveAs, WritesTheBytesOrQuietlyNothing)
