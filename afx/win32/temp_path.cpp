@@ -109,8 +109,7 @@ private:
         std::string refused;
         for (const std::string& base : bases)
             refused += (refused.empty() ? "" : ", ") + base + UserFolderName();
-        const std::string text =
-            "GetTempPath: " + refused + " cannot be this user's own; using " + m_path + " instead";
+        const std::string text = "GetTempPath: no private folder at " + refused + "; using " + m_path + " instead";
         OutputDebugStringA(text.c_str());
     }
 
