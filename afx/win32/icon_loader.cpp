@@ -136,7 +136,7 @@ HICON AfxLoadIconFromMemory(const BYTE* pData, SIZE_T nSize, UINT uType, int cx,
         return nullptr;
     if (cx < 0 || cy < 0 || cx > kMaxDimension || cy > kMaxDimension)
         return nullptr;
-    const ByteView file(pData, nSize);
+    const afx::ByteView file(pData, nSize);
     if (IsAnimatedCursor(file))
         return LoadAnimatedHandle(file, uType, cx, cy);
     return LoadStillHandle(file, uType, cx, cy);
