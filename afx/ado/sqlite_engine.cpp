@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <random>
+#include <thread>
 
 #include "afx/ado/ado_failure.h"
 #include "afx/ado/chunk_stream.h"
@@ -17,7 +20,10 @@ namespace {
 // How long a connection waits for another one's lock before it gives up.
 // Writers hold the lock for one short transaction, so waiting this long
 // means something is wrong rather than busy.
-constexpr int kBusyTimeoutMs = 10000;
+constexpr std::chrono::milliseconds kBusyTimeout(10000);
+// How often a waiting connection looks again: at a random moment within
+// this span, so that waiters in several processes do not keep in step.
+constexpr int kLookAgainMaxMicroseconds = 1000;
 
 std::string Quoted(const std::string& path)
 {
@@ -71,7 +77,7 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
 void Database::Configure(bool readOnly)
 {
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &Database::WaitForLock, this);
     // The file is data from outside: no schema may call functions with side
     // effects, and no statement may write the schema's pages directly.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -100,6 +106,25 @@ void Database::Configure(bool readOnly)
     }
     // Every commit reaches the disk before Update returns.
     Execute("PRAGMA synchronous=FULL");
+}
+
+int Database::WaitForLock(void* self, int attempt)
+{
+    // The engine's own timeout sleeps longer and longer, a tenth of a second
+    // at a time at last. A writer that commits and begins again at once then
+    // has the lock back before a sleeping waiter looks, and the waiter can
+    // miss every short moment the lock is free until it gives up. Looking
+    // often, at random moments, catches those moments.
+    Database* database = static_cast<Database*>(self);
+    auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        database->m_waitingSince = now;
+    else if (now - database->m_waitingSince > kBusyTimeout)
+        return 0;
+    thread_local std::random_device entropy;
+    std::uniform_int_distribution<int> pause(1, kLookAgainMaxMicroseconds);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(entropy)));
+    return 1;
 }
 
 Database::~Database()
