@@ -88,22 +88,13 @@ void Database::Configure(bool readOnly)
     // file is a database at all.
     Execute("SELECT count(*) FROM sqlite_master");
 
+    // The journal mode stays the file's own: switching it would rewrite the
+    // file's header on a mere open. A file in rollback mode is whole between
+    // commits, so a reader may open it from a folder it cannot write; its
+    // readers and writers wait out each other's short locks through the busy
+    // timeout. A file in write-ahead mode stays in that mode.
     if (readOnly || sqlite3_db_readonly(m_db, "main") == 1)
         return;
-    // Write-ahead logging: readers and the one writer do not block each
-    // other, and a writer killed half-way leaves the last committed state.
-    // A journal mode that cannot be changed now (another connection is in
-    // the middle of something) stays as it is; the file is still correct.
-    {
-        Statement mode(*this, "PRAGMA journal_mode");
-        if (mode.Step() && mode.ColumnText(0) != "wal") {
-            mode.Reset();
-            try {
-                Execute("PRAGMA journal_mode=WAL");
-            } catch (const AdoFailure&) {
-            }
-        }
-    }
     // Every commit reaches the disk before Update returns.
     Execute("PRAGMA synchronous=FULL");
 }
@@ -142,7 +133,25 @@ void Database::Fail(int rc) const
     case SQLITE_CORRUPT:
         AdoFail(E_FAIL, "The database file is damaged: " + Quoted(m_display) + " (" + detail + ").");
     case SQLITE_READONLY:
-        AdoFail(E_FAIL, "Cannot update. Database or object is read-only.");
+        switch (rc) {
+        case SQLITE_READONLY_ROLLBACK:
+            // A writer stopped in the middle of a commit; undoing what it left
+            // is a write, which this connection may not make.
+            AdoFail(E_FAIL, "The database " + Quoted(m_display) +
+                                " holds a change that a writer left unfinished; it is undone when the file is next "
+                                "opened for writing.");
+        case SQLITE_READONLY_DIRECTORY:
+        case SQLITE_READONLY_CANTINIT:
+        case SQLITE_READONLY_CANTLOCK:
+        case SQLITE_READONLY_RECOVERY:
+            // A file in write-ahead mode is read through files beside it,
+            // which a reader must be able to make when no writer has them.
+            AdoFail(E_FAIL, "The database " + Quoted(m_display) +
+                                " keeps a write-ahead log, which cannot be read without the right to write its "
+                                "folder.");
+        default:
+            AdoFail(E_FAIL, "Cannot update. Database or object is read-only.");
+        }
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         AdoFail(E_FAIL, "The database " + Quoted(m_display) + " stayed locked by another connection; try again later.");
