@@ -79,6 +79,56 @@ TEST_F(ConnectionTest, APathWithBlanksAndASemicolonOpensWhenQuoted)
     EXPECT_EQ(DescriptionOf(e), "Could not find file '" + db.Dir() + "/my data'.");
 }
 
+// A value in quotes holds whatever the path holds: a ';', a '=', blanks at
+// its ends, and its own kind of quote written twice.
+TEST_F(ConnectionTest, AQuotedDataSourceNamesExactlyThatPath)
+{
+    // A decoy the paths below name inside themselves.
+    const std::string decoy = db.Dir() + "/other.mdb";
+    std::filesystem::copy_file(db.Path(), decoy);
+    RawDb(decoy).Insert({0, "decoy", 1, std::nullopt, std::nullopt});
+
+    auto quoted = [](const std::string& path, char quote) {
+        std::string value(1, quote);
+        for (char c : path) {
+            value += c;
+            if (c == quote)
+                value += c;
+        }
+        return value + quote;
+    };
+    struct Case {
+        std::string name; // under the test's folder; also the name of its row
+        char quote;       // 0: as it stands
+    };
+    const Case cases[] = {
+        {"y; Data Source=" + db.Dir() + "/other.mdb", '"'},
+        {"it's \"here\"; too/other.mdb", '"'},
+        {"it's here; too/other.mdb", '\''},
+        {"say \"hi\"/other.mdb", '\''},
+        {"blank/other.mdb ", '"'},
+        {"a=b/other.mdb", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = db.Dir() + "/" + c.name;
+        SCOPED_TRACE(path);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(db.Path(), path);
+        RawDb(path).Insert({0, c.name, 1, std::nullopt, std::nullopt});
+
+        std::string value = c.quote ? quoted(path, c.quote) : path;
+        _ConnectionPtr connection = NewConnection();
+        connection->PutMode(adModeRead);
+        connection->Open(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + value).c_str(), "", "",
+                         adConnectUnspecified);
+        _RecordsetPtr rs = OpenRecordset(_variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true));
+        EXPECT_EQ(Utf8Of(Value(rs, 1)), c.name);
+    }
+    // An opening quote that is never closed leaves the text unreadable.
+    _com_error e = OpenFails("Provider=Microsoft.Jet.OLEDB.4.0; Data Source='" + db.Dir() + "/it''s");
+    EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrInvalidArgument));
+}
+
 // Opening, walking, finding, reading values and running queries, for
 // reading or for writing, leave the file as it was byte for byte, and leave
 // nothing beside it; an empty file stays empty.

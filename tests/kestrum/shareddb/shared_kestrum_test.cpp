@@ -132,6 +132,46 @@ TEST_F(SharedKestrumTest, ChangeDatabaseToAMissingPathKeepsTheOldOne)
     EXPECT_NE(shared.GetResItem(static_cast<DWORD>(id)), nullptr);
 }
 
+// The path is one value of the connection text, whatever it holds: a path
+// that names another file inside it opens itself, never that file.
+TEST_F(SharedKestrumTest, ChangeDatabaseOpensExactlyThePathItIsGiven)
+{
+    const std::string w = db->Dir().string();
+    const DWORD id = static_cast<DWORD>(db->Insert("decoy", RESTYPE_IMAGE, std::nullopt, std::nullopt));
+    db->Exec("PRAGMA journal_mode=DELETE"); // every row in the file itself, for the copies
+    std::filesystem::copy_file(db->Path(), w + "/other.mdb");
+
+    const std::string names[] = {
+        "y; Data Source=" + w + "/other.mdb",
+        "y;Data Source='" + w + "/other.mdb'",
+        "it's \"here\"; Data Source=" + w + "/other.mdb",
+        "say \"hi\"; now.mdb",
+        "\"quoted\".mdb",
+        "'quoted'.mdb",
+        "a=b.mdb",
+        "ends in a blank.mdb ",
+    };
+    auto sqlText = [](const std::string& text) {
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        return quoted + "'";
+    };
+    for (const std::string& name : names) {
+        const std::string path = w + "/" + name;
+        SCOPED_TRACE(path);
+        db->Exec("UPDATE RESTABLE SET NAME=" + sqlText(name));
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(db->Path(), path);
+
+        CSharedKestrum shared;
+        ASSERT_TRUE(shared.ChangeDatabase(CString(path.c_str())));
+        CZELResItem* item = shared.GetResItem(id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetName(), CString(name.c_str()));
+    }
+}
+
 TEST_F(SharedKestrumTest, ChangeDatabaseToAFileThatIsNoDatabaseReportsAndCloses)
 {
     long long id = db->Insert("x", 1, std::nullopt, std::nullopt);
