@@ -234,7 +234,7 @@ TEST_F(SharedKestrumTest, ForwardersTraceAndAnswerEmptyWithoutAnItem)
 
 // Init looks for Resource.mdb beside the module's own file. The tests that
 // put one there take turns (they may run at once in other processes) and
-// leave nothing behind.
+// leave no database there.
 class DatabaseBesideTheModule {
 public:
     DatabaseBesideTheModule()
