@@ -225,10 +225,7 @@ TEST(AdoConcurrency, AReaderWhoCannotWriteTheFolderAnswersWhileAWriterAdds)
         GTEST_SKIP() << whyNot;
     constexpr int kRows = 1000;
     TempDatabase db;
-    std::filesystem::permissions(db.Dir(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_read |
-                                               std::filesystem::perms::others_exec);
+    db.LetOthersRead();
     const std::string connection = db.ConnectionText();
 
     testchild::StepSignal opened;

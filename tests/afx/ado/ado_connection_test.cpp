@@ -254,10 +254,7 @@ TEST_F(ConnectionTest, AUserWhoCannotWriteTheFolderReadsWhatTheJournalAllows)
     const std::string logged = db.Dir() + "/Logged.mdb";
     std::filesystem::copy_file(db.Path(), logged);
     RawDb(logged).Exec("PRAGMA journal_mode=WAL");
-    std::filesystem::permissions(db.Dir(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_read |
-                                               std::filesystem::perms::others_exec);
+    db.LetOthersRead();
     const std::string rollbackBefore = dbfile::Contents(db.Path());
 
     // 0 when the row reads; 1 when opening fails with the write-ahead log's

@@ -147,6 +147,18 @@ public:
 
     const std::string& Path() const { return m_path; }
     const std::string& Dir() const { return m_dir; }
+    // Other users may read the folder and the files now in it, and write
+    // nothing there.
+    void LetOthersRead() const
+    {
+        using std::filesystem::perms;
+        const perms readable = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+            if (entry.is_regular_file())
+                std::filesystem::permissions(entry.path(), readable);
+        }
+        std::filesystem::permissions(m_dir, readable | perms::owner_exec | perms::group_exec | perms::others_exec);
+    }
     std::string ConnectionText() const { return "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + m_path; }
     RawDb Raw() const { return RawDb(m_path); }
 

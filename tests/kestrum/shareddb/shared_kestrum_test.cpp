@@ -272,11 +272,14 @@ private:
 };
 
 // A copy of the fixture's file that holds all its rows in the file itself,
-// with a rollback journal, as `kestrum db init` makes files.
+// with a rollback journal, as `kestrum db init` makes files; any user may
+// read it.
 void CopyAsRollbackFile(ResourceDb& source, const std::string& target)
 {
     source.Exec("PRAGMA journal_mode=DELETE");
     std::filesystem::copy_file(source.Path(), target);
+    using std::filesystem::perms;
+    std::filesystem::permissions(target, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 }
 
 TEST(SharedKestrumInit, OpensTheDatabaseBesideTheModule)
