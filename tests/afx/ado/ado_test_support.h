@@ -40,6 +40,10 @@ public:
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             ADD_FAILURE() << "raw open failed: " << sqlite3_errmsg(m_db);
         sqlite3_busy_timeout(m_db, 10000);
+        // The test's own changes need not survive a power cut; without syncs
+        // a commit into a file with a rollback journal takes well under the
+        // time the objects trust rows they read ahead.
+        sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
     ~RawDb() { sqlite3_close_v2(m_db); }
     RawDb(const RawDb&) = delete;
