@@ -62,12 +62,23 @@ std::optional<ConnectionText> ParseConnectionText(std::string_view text)
         std::string value;
         size_t next;
         if (valueStart < text.size() && (text[valueStart] == '"' || text[valueStart] == '\'')) {
+            // Inside quotes every character counts, and the quote itself is
+            // written twice.
             char quote = text[valueStart];
-            size_t close = text.find(quote, valueStart + 1);
-            if (close == std::string_view::npos)
-                return std::nullopt;
-            value = std::string(text.substr(valueStart + 1, close - valueStart - 1));
-            next = close + 1;
+            size_t at = valueStart + 1;
+            for (;;) {
+                size_t close = text.find(quote, at);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                value.append(text.substr(at, close - at));
+                if (close + 1 < text.size() && text[close + 1] == quote) {
+                    value += quote;
+                    at = close + 2;
+                    continue;
+                }
+                next = close + 1;
+                break;
+            }
             while (next < text.size() && IsBlank(text[next]))
                 ++next;
             if (next < text.size() && text[next] != ';')

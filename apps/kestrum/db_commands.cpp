@@ -27,6 +27,7 @@ namespace {
 
 const char kCreateTable[] = "CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, TYPE INTEGER, "
                             "KEYWORD TEXT, CONTENT BLOB)";
+const char kRollbackJournal[] = "PRAGMA journal_mode=DELETE";
 
 // Above this a row's ID reads as the ID of a local library's item.
 constexpr long long kLargestRowId = 0x7FFFFFFF;
@@ -256,6 +257,12 @@ int Init(const Arguments& args)
         connection->Open(_bstr_t(ConnectionText(CString(file)).GetString()), _bstr_t(""), _bstr_t(""),
                          adConnectUnspecified);
         connection->Execute(_bstr_t(kCreateTable));
+        // A rollback journal: between commits the file is whole by itself,
+        // so a reader who may read it but not write its folder can open it.
+        // A write-ahead log would need files beside it that such a reader
+        // cannot make. Set after the table, so that an init that fails
+        // leaves the file's mode as it was.
+        connection->Execute(_bstr_t(kRollbackJournal));
         connection->Close();
         std::printf("%s: RESTABLE made\n", file.c_str());
         return kOk;
