@@ -1,7 +1,8 @@
 // The item's files and drawings against their lower bounds: GetResFile of a
-// 1 MiB item against a raw write of the same bytes to the same folder, and
+// 1 MiB item against a raw write of the same bytes to the same folder,
 // DrawJpeg of a cached 1024x768 picture into 256x192 against drawing the same
-// decoded image with Qt.
+// decoded image with Qt, and DrawJpeg of bytes already found to be no
+// picture against one pass over them.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "afx/ui/dc_qt.h"
@@ -119,10 +123,59 @@ void BM_DrawJpegCached(benchmark::State& state)
     }
 }
 
+// A 1024x768 PNG of noise (some 2 MiB, so that reading the bytes outweighs
+// what a call costs in itself) whose last image data chunk is damaged: the
+// decoder works through nearly all of it before it fails.
+std::vector<BYTE> DamagedPng()
+{
+    QImage image(1024, 768, QImage::Format_RGB32);
+    quint32 state = 1;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const qsizetype lastData = bytes.lastIndexOf("IDAT");
+    if (lastData > 0 && lastData + 8 < bytes.size())
+        bytes[lastData + 8] = static_cast<char>(bytes[lastData + 8] ^ 0xFF);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+// One pass over the bytes: the least it takes to tell them from others.
+void BM_HashBytes(benchmark::State& state)
+{
+    std::vector<BYTE> png = DamagedPng();
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::hash<std::string_view>{}(bytes));
+}
+
+void BM_DrawJpegUndecodable(benchmark::State& state)
+{
+    std::vector<BYTE> png = DamagedPng();
+    CZELResItem item;
+    item.SetType(RESTYPE_IMAGE);
+    item.SetData(png.data(), static_cast<DWORD>(png.size()));
+    QImage canvas(256, 192, QImage::Format_ARGB32_Premultiplied);
+    CPainterDC dc(&canvas);
+    if (item.DrawJpeg(&dc, CRect(0, 0, 256, 192), TRUE)) { // tries once
+        state.SkipWithError("the damaged picture decoded");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(item.DrawJpeg(&dc, CRect(0, 0, 256, 192), TRUE));
+}
+
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_GetResFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_QtDrawImage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawJpegCached)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HashBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawJpegUndecodable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
@@ -131,5 +184,6 @@ int main(int argc, char** argv)
     InitKestrumDLL();
     return bench::RunWithRatios(argc, argv,
                                 {{"BM_GetResFile/real_time", "BM_RawWrite/real_time", 1.5},
-                                 {"BM_DrawJpegCached/real_time", "BM_QtDrawImage/real_time", 1.2}});
+                                 {"BM_DrawJpegCached/real_time", "BM_QtDrawImage/real_time", 1.2},
+                                 {"BM_DrawJpegUndecodable/real_time", "BM_HashBytes/real_time", 1.5}});
 }

@@ -12,7 +12,9 @@
 // connection text "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=<path>".
 // Opening never creates a file. A database made for these objects starts as
 // an empty file (which is an empty database) whose tables are made with
-// Connection::Execute.
+// Connection::Execute. The engine's catalog opens as a table too
+// ("SELECT * FROM sqlite_master WHERE type = 'table'"), to see what tables
+// a file holds.
 //
 // A Recordset is a dynamic cursor over one table: "SELECT * FROM <table>",
 // optionally with " WHERE <column> <op> <value>". It moves by keyed queries
@@ -124,6 +126,13 @@ enum DataTypeEnum {
     adLongVarBinary = 205,
 };
 
+// Of ADO's field attributes, those these objects report.
+enum FieldAttributeEnum {
+    adFldUpdatable = 0x4,
+    adFldRowID = 0x100,
+    adFldKeyColumn = 0x8000,
+};
+
 // ADO's own error numbers. A failure carries the number as an HRESULT of
 // the control facility: adErrNoCurrentRecord (3021) fails with 0x800A0BCD.
 enum ErrorValueEnum {
@@ -201,6 +210,10 @@ struct Field : public IDispatch {
     virtual HRESULT AppendChunk(const _variant_t& Data) = 0;
     virtual _bstr_t GetName() = 0;
     virtual DataTypeEnum GetType() = 0;
+    // adFldRowID | adFldKeyColumn for the column that is the row's key (an
+    // INTEGER PRIMARY KEY, whose value the database assigns to a new row),
+    // adFldUpdatable for the others.
+    virtual long GetAttributes() = 0;
 
 protected:
     ~Field() = default;

@@ -181,6 +181,7 @@ public:
     HRESULT AppendChunk(const _variant_t& Data) override;
     _bstr_t GetName() override;
     DataTypeEnum GetType() override;
+    long GetAttributes() override;
 
 private:
     ~FieldObject() override = default;

@@ -1,28 +1,19 @@
 #include "afx/ado/connection_text.h"
 
+#include "afx/core/text_p.h"
+
 namespace adoimpl {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+using afx::internal::IsBlank;
+using afx::internal::TrimBlanks;
 
 std::string NormalKey(std::string_view key)
 {
     std::string out;
     bool blank = false;
-    for (char c : Trim(key)) {
+    for (char c : TrimBlanks(key)) {
         if (IsBlank(c)) {
             blank = true;
             continue;
@@ -57,7 +48,7 @@ std::optional<ConnectionText> ParseConnectionText(std::string_view text)
         if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
             // A part without a key: only blanks may stand there.
             size_t end = semicolon == std::string_view::npos ? text.size() : semicolon;
-            if (!Trim(text.substr(pos, end - pos)).empty())
+            if (!TrimBlanks(text.substr(pos, end - pos)).empty())
                 return std::nullopt;
             pos = end + 1;
             continue;
@@ -71,12 +62,23 @@ std::optional<ConnectionText> ParseConnectionText(std::string_view text)
         std::string value;
         size_t next;
         if (valueStart < text.size() && (text[valueStart] == '"' || text[valueStart] == '\'')) {
+            // Inside quotes every character counts, and the quote itself is
+            // written twice.
             char quote = text[valueStart];
-            size_t close = text.find(quote, valueStart + 1);
-            if (close == std::string_view::npos)
-                return std::nullopt;
-            value = std::string(text.substr(valueStart + 1, close - valueStart - 1));
-            next = close + 1;
+            size_t at = valueStart + 1;
+            for (;;) {
+                size_t close = text.find(quote, at);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                value.append(text.substr(at, close - at));
+                if (close + 1 < text.size() && text[close + 1] == quote) {
+                    value += quote;
+                    at = close + 2;
+                    continue;
+                }
+                next = close + 1;
+                break;
+            }
             while (next < text.size() && IsBlank(text[next]))
                 ++next;
             if (next < text.size() && text[next] != ';')
@@ -85,7 +87,7 @@ std::optional<ConnectionText> ParseConnectionText(std::string_view text)
             next = text.find(';', valueStart);
             if (next == std::string_view::npos)
                 next = text.size();
-            value = std::string(Trim(text.substr(valueStart, next - valueStart)));
+            value = std::string(TrimBlanks(text.substr(valueStart, next - valueStart)));
         }
         result.entries.emplace_back(std::move(key), std::move(value));
         pos = next + 1;

@@ -1,7 +1,8 @@
 // Framework-internal: reading a connection text, "Provider=...; Data
 // Source=<path>". Keys are case-blind and blanks around '=' and ';' do not
 // count; a value runs to the next ';' or to the end, or is quoted ("..."
-// or '...') to hold a ';' of its own.
+// or '...', the quote written twice inside) to hold a ';', blanks at its
+// ends or a leading quote of its own.
 #pragma once
 
 #include <optional>

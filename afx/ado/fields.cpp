@@ -183,4 +183,12 @@ DataTypeEnum FieldObject::GetType()
     });
 }
 
+long FieldObject::GetAttributes()
+{
+    return Call([&] {
+        bool key = m_recordset->Shape(m_generation).columns[static_cast<size_t>(m_column)].isRowKey;
+        return key ? static_cast<long>(adFldRowID | adFldKeyColumn) : static_cast<long>(adFldUpdatable);
+    });
+}
+
 } // namespace adoimpl

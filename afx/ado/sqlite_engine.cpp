@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <random>
+#include <thread>
 
 #include "afx/ado/ado_failure.h"
 #include "afx/ado/chunk_stream.h"
@@ -17,7 +20,10 @@ namespace {
 // How long a connection waits for another one's lock before it gives up.
 // Writers hold the lock for one short transaction, so waiting this long
 // means something is wrong rather than busy.
-constexpr int kBusyTimeoutMs = 10000;
+constexpr std::chrono::milliseconds kBusyTimeout(10000);
+// How often a waiting connection looks again: at a random moment within
+// this span, so that waiters in several processes do not keep in step.
+constexpr int kLookAgainMaxMicroseconds = 1000;
 
 std::string Quoted(const std::string& path)
 {
@@ -71,7 +77,7 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
 void Database::Configure(bool readOnly)
 {
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &Database::WaitForLock, this);
     // The file is data from outside: no schema may call functions with side
     // effects, and no statement may write the schema's pages directly.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -82,24 +88,34 @@ void Database::Configure(bool readOnly)
     // file is a database at all.
     Execute("SELECT count(*) FROM sqlite_master");
 
+    // The journal mode stays the file's own: switching it would rewrite the
+    // file's header on a mere open. A file in rollback mode is whole between
+    // commits, so a reader may open it from a folder it cannot write; its
+    // readers and writers wait out each other's short locks through the busy
+    // timeout. A file in write-ahead mode stays in that mode.
     if (readOnly || sqlite3_db_readonly(m_db, "main") == 1)
         return;
-    // Write-ahead logging: readers and the one writer do not block each
-    // other, and a writer killed half-way leaves the last committed state.
-    // A journal mode that cannot be changed now (another connection is in
-    // the middle of something) stays as it is; the file is still correct.
-    {
-        Statement mode(*this, "PRAGMA journal_mode");
-        if (mode.Step() && mode.ColumnText(0) != "wal") {
-            mode.Reset();
-            try {
-                Execute("PRAGMA journal_mode=WAL");
-            } catch (const AdoFailure&) {
-            }
-        }
-    }
     // Every commit reaches the disk before Update returns.
     Execute("PRAGMA synchronous=FULL");
+}
+
+int Database::WaitForLock(void* self, int attempt)
+{
+    // The engine's own timeout sleeps longer and longer, a tenth of a second
+    // at a time at last. A writer that commits and begins again at once then
+    // has the lock back before a sleeping waiter looks, and the waiter can
+    // miss every short moment the lock is free until it gives up. Looking
+    // often, at random moments, catches those moments.
+    Database* database = static_cast<Database*>(self);
+    auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        database->m_waitingSince = now;
+    else if (now - database->m_waitingSince > kBusyTimeout)
+        return 0;
+    thread_local std::random_device entropy;
+    std::uniform_int_distribution<int> pause(1, kLookAgainMaxMicroseconds);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(entropy)));
+    return 1;
 }
 
 Database::~Database()
@@ -117,7 +133,25 @@ void Database::Fail(int rc) const
     case SQLITE_CORRUPT:
         AdoFail(E_FAIL, "The database file is damaged: " + Quoted(m_display) + " (" + detail + ").");
     case SQLITE_READONLY:
-        AdoFail(E_FAIL, "Cannot update. Database or object is read-only.");
+        switch (rc) {
+        case SQLITE_READONLY_ROLLBACK:
+            // A writer stopped in the middle of a commit; undoing what it left
+            // is a write, which this connection may not make.
+            AdoFail(E_FAIL, "The database " + Quoted(m_display) +
+                                " holds a change that a writer left unfinished; it is undone when the file is next "
+                                "opened for writing.");
+        case SQLITE_READONLY_DIRECTORY:
+        case SQLITE_READONLY_CANTINIT:
+        case SQLITE_READONLY_CANTLOCK:
+        case SQLITE_READONLY_RECOVERY:
+            // A file in write-ahead mode is read through files beside it,
+            // which a reader must be able to make when no writer has them.
+            AdoFail(E_FAIL, "The database " + Quoted(m_display) +
+                                " keeps a write-ahead log, which cannot be read without the right to write its "
+                                "folder.");
+        default:
+            AdoFail(E_FAIL, "Cannot update. Database or object is read-only.");
+        }
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         AdoFail(E_FAIL, "The database " + Quoted(m_display) + " stayed locked by another connection; try again later.");

@@ -6,6 +6,7 @@
 // between calls and always reads what was last committed.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -69,8 +70,11 @@ private:
     {
     }
     void Configure(bool readOnly);
+    // The engine's busy handler: true while the connection should wait on.
+    static int WaitForLock(void* self, int attempt);
 
     sqlite3* m_db = nullptr;
+    std::chrono::steady_clock::time_point m_waitingSince;
     std::string m_path;
     std::string m_display;
     std::vector<ChunkStream*> m_streams;

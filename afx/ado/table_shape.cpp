@@ -24,6 +24,18 @@ bool SameName(const std::string& a, const std::string& b)
     return true;
 }
 
+// True when the table's primary key is kept in an index of its own.
+bool HasPrimaryKeyIndex(Database& db, const TableShape& shape)
+{
+    Statement list(db, "PRAGMA index_list(" + QuoteName(shape.table) + ")");
+    StatementRun run(list);
+    while (run.Step()) {
+        if (run->ColumnText(3) == "pk")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<int> TableShape::FindColumn(const std::string& name) const
@@ -38,7 +50,10 @@ std::optional<int> TableShape::FindColumn(const std::string& name) const
 TableShape ReadTableShape(Database& db, const std::string& name)
 {
     TableShape shape;
-    {
+    if (SameName(name, "sqlite_master") || SameName(name, "sqlite_schema")) {
+        // The catalog lists every table but not itself.
+        shape.table = "sqlite_master";
+    } else {
         Statement find(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
         StatementRun run(find);
         run.Bind(name);
@@ -79,8 +94,11 @@ TableShape ReadTableShape(Database& db, const std::string& name)
         AdoFail(adErrFeatureNotAvailable, "The table '" + shape.table + "' has no row keys to move by.");
     }
 
-    // A lone INTEGER PRIMARY KEY is the rowid under another name.
-    if (keyColumns == 1 && integerKey >= 0)
+    // A lone INTEGER PRIMARY KEY is the rowid under another name, unless
+    // the engine keeps it as a column of its own with an index to make it
+    // unique (as it does for "INTEGER PRIMARY KEY DESC"): then the rowid
+    // and the column's values differ.
+    if (keyColumns == 1 && integerKey >= 0 && !HasPrimaryKeyIndex(db, shape))
         shape.columns[static_cast<size_t>(integerKey)].isRowKey = true;
     if (shape.columns.empty())
         AdoFail(DB_E_NOTABLE, "Cannot find the table '" + name + "' in the database.");

@@ -65,6 +65,8 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         flags |= O_CREAT;
     if (nOpenFlags & osNoFollow)
         flags |= O_NOFOLLOW;
+    if (nOpenFlags & osRegularOnly)
+        flags |= O_NONBLOCK;
     mode_t mode = (nOpenFlags & osPrivate) ? 0600 : 0666;
 
     auto fail = [&](int err) {
@@ -81,6 +83,15 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     int fd = ::open(lpszFileName, flags, mode);
     if (fd < 0)
         return fail(errno);
+    if (nOpenFlags & osRegularOnly) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return fail(EACCES);
+        }
+        // Reads and writes of a regular file wait as usual.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
 
     // The share mode as an advisory lock, taken before anything is truncated.
     UINT share = nOpenFlags & 0x70;

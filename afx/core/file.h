@@ -35,6 +35,10 @@ public:
         // Not in MFC: with modeCreate, create the file 0600 instead of 0666
         // less the umask.
         osPrivate = 0x20000,
+        // Not in MFC: open a regular file only, and never wait to open it: a
+        // FIFO, device or socket at the name is refused (opening a FIFO
+        // that has no reader would wait for one).
+        osRegularOnly = 0x40000,
     };
     enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
     static const int hFileNull = -1;

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "afx/ui/dc.h"
 #include "afx/ui/dc_qt.h"
+#include "afx/win32/picture_header.h"
 
 const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
@@ -74,103 +74,6 @@ HRESULT ReadPictureBytes(IStream* stream, LONG lSize, QByteArray& bytes)
     return S_OK;
 }
 
-// ---- What the file says about its resolution ------------------------------------
-
-// Whether the picture's header declares a resolution across and down. The
-// decoder (Qt) gives every picture a resolution, its own default where the
-// file has none, so the header is read to tell the two apart.
-struct DeclaredResolution {
-    bool x = false;
-    bool y = false;
-};
-
-unsigned Be16(const uchar* p)
-{
-    return (unsigned(p[0]) << 8) | p[1];
-}
-quint32 Be32(const uchar* p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
-}
-qint32 Le32(const uchar* p)
-{
-    return static_cast<qint32>(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
-}
-
-// BMP: pixels per metre in a BITMAPINFOHEADER or larger header.
-DeclaredResolution BmpResolution(const uchar* p, qsizetype n)
-{
-    if (n < 14 + 40 || Le32(p + 14) < 40)
-        return {};
-    return {Le32(p + 38) > 0, Le32(p + 42) > 0};
-}
-
-// JPEG: the JFIF segment's density, in dots per inch or per centimetre
-// (unit 0 gives only an aspect ratio).
-DeclaredResolution JpegResolution(const uchar* p, qsizetype n)
-{
-    qsizetype pos = 2;
-    while (pos + 4 <= n && p[pos] == 0xFF) {
-        const uchar marker = p[pos + 1];
-        if (marker == 0xFF) {
-            ++pos; // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2; // markers without a segment
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            break; // the image data starts: no JFIF segment came before it
-        const unsigned length = Be16(p + pos + 2);
-        if (length < 2)
-            break;
-        if (marker == 0xE0 && length >= 16 && pos + 18 <= n && std::memcmp(p + pos + 4, "JFIF\0", 5) == 0) {
-            const uchar units = p[pos + 11];
-            if (units != 1 && units != 2)
-                return {};
-            return {Be16(p + pos + 12) > 0, Be16(p + pos + 14) > 0};
-        }
-        pos += 2 + qsizetype(length);
-    }
-    return {};
-}
-
-// PNG: a pHYs chunk in pixels per metre, before the image data.
-DeclaredResolution PngResolution(const uchar* p, qsizetype n)
-{
-    qsizetype pos = 8;
-    while (pos + 12 <= n) {
-        const quint32 length = Be32(p + pos);
-        const uchar* type = p + pos + 4;
-        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
-            break;
-        if (qsizetype(length) > n - pos - 12)
-            break;
-        if (std::memcmp(type, "pHYs", 4) == 0 && length >= 9) {
-            const uchar* data = p + pos + 8;
-            if (data[8] != 1)
-                return {};
-            return {Be32(data) > 0, Be32(data + 4) > 0};
-        }
-        pos += 12 + qsizetype(length);
-    }
-    return {};
-}
-
-DeclaredResolution FindDeclaredResolution(const QByteArray& format, const QByteArray& bytes)
-{
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (format == "bmp")
-        return BmpResolution(p, n);
-    if (format == "jpeg")
-        return JpegResolution(p, n);
-    if (format == "png")
-        return PngResolution(p, n);
-    return {}; // GIF has no resolution
-}
-
 // Whole dots per inch from dots per metre, or the default where the file
 // declares none or one no real picture has.
 int DotsPerInch(bool declared, int dotsPerMeter)
@@ -189,26 +92,39 @@ struct DecodedPicture {
     int dpiY;
 };
 
-bool IsPictureFormat(const QByteArray& format)
+// The name Qt's image plugins go by.
+const char* QtFormatName(afx::PictureFormat format)
 {
-    return format == "jpeg" || format == "bmp" || format == "gif" || format == "png";
+    switch (format) {
+    case afx::PictureFormat::Png:
+        return "png";
+    case afx::PictureFormat::Jpeg:
+        return "jpeg";
+    case afx::PictureFormat::Bmp:
+        return "bmp";
+    case afx::PictureFormat::Gif:
+        return "gif";
+    }
+    return "";
 }
 
 std::optional<DecodedPicture> Decode(QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    // What the headers claim is checked against the bytes before Qt reads
+    // them: Qt's decoders allocate what a header declares. Only the picture
+    // formats get this far, whatever else Qt could parse (SVG, TIFF, icons).
+    const std::optional<afx::PictureHeader> header =
+        afx::ReadPictureHeader(afx::ByteView(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
+    if (!header)
         return std::nullopt;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Qt reads many more formats (SVG, TIFF, icons, ...); only the ones a
-    // picture may be are let through, whatever the rest of Qt can parse.
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (!IsPictureFormat(format))
-        return std::nullopt;
-    buffer.seek(0);
 
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, QtFormatName(header->format));
+    // The format found above and no other: Qt must not try another decoder
+    // on bytes that plugin turns down.
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
     // The size the header claims, read before any pixel is decoded.
     const QSize claimed = reader.size();
@@ -222,9 +138,10 @@ std::optional<DecodedPicture> Decode(QByteArray& bytes)
     if (!reader.read(&image) || image.isNull())
         return std::nullopt; // for GIF, read() gives the first frame
 
-    const DeclaredResolution declared = FindDeclaredResolution(format, bytes);
-    const int dpiX = DotsPerInch(declared.x, image.dotsPerMeterX());
-    const int dpiY = DotsPerInch(declared.y, image.dotsPerMeterY());
+    // Qt gives every picture a resolution, its own default where the file
+    // has none; the header tells the two apart.
+    const int dpiX = DotsPerInch(header->declaresResolutionX, image.dotsPerMeterX());
+    const int dpiY = DotsPerInch(header->declaresResolutionY, image.dotsPerMeterY());
     return DecodedPicture{std::move(image), dpiX, dpiY};
 }
 

@@ -19,8 +19,7 @@ constexpr std::size_t kAnihFlags = 32;
 
 bool IsFourCc(ByteView bytes, std::size_t offset, const char* fourCc)
 {
-    std::optional<ByteView> field = bytes.Sub(offset, 4);
-    return field && std::memcmp(field->data(), fourCc, 4) == 0;
+    return bytes.Matches(offset, fourCc, 4);
 }
 
 struct Chunk {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "afx/win32/icon_bytes.h"
+#include "afx/win32/byte_view.h"
 
 namespace afx::icon {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "afx/win32/icon_bytes.h"
+#include "afx/win32/byte_view.h"
 #include "afx/win32/icon_image.h"
 
 namespace afx::icon {

@@ -4,16 +4,13 @@
 #include <QByteArray>
 #include <QImageReader>
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "afx/win32/icon_limits.h"
+#include "afx/win32/picture_header.h"
 
 namespace afx::icon {
 namespace {
-
-constexpr std::array<BYTE, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // BITMAPINFOHEADER fields, by offset.
 constexpr std::size_t kBiSize = 0;
@@ -30,17 +27,7 @@ constexpr DWORD kMaxColourTable = 256;
 
 bool IsPng(ByteView image)
 {
-    return image.StartsWith(kPngSignature.data(), kPngSignature.size());
-}
-
-std::optional<DWORD> BigEndianDword(ByteView bytes, std::size_t offset)
-{
-    std::optional<ByteView> field = bytes.Sub(offset, 4);
-    if (!field)
-        return std::nullopt;
-    const BYTE* p = field->data();
-    return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[2]) << 8) |
-           static_cast<DWORD>(p[3]);
+    return PictureFormatOf(image) == PictureFormat::Png;
 }
 
 bool IsDimensionInRange(std::int64_t value)
@@ -50,14 +37,14 @@ bool IsDimensionInRange(std::int64_t value)
 
 std::optional<ImageFacts> ProbePng(ByteView image)
 {
-    // The first chunk of every PNG stream is IHDR, 13 bytes long.
-    constexpr std::size_t kIhdr = kPngSignature.size();
-    std::optional<DWORD> length = BigEndianDword(image, kIhdr);
-    std::optional<ByteView> type = image.Sub(kIhdr + 4, 4);
-    if (!length || *length != 13 || !type || std::memcmp(type->data(), "IHDR", 4) != 0)
+    // Every chunk must fit in the image's bytes before Qt's PNG reader,
+    // which allocates what a chunk declares, is let near them; the first
+    // chunk is then a 13-byte IHDR.
+    if (!ReadPictureHeader(image))
         return std::nullopt;
-    std::optional<DWORD> width = BigEndianDword(image, kIhdr + 8);
-    std::optional<DWORD> height = BigEndianDword(image, kIhdr + 12);
+    constexpr std::size_t kIhdr = 8; // the IHDR chunk, after the signature
+    std::optional<DWORD> width = image.BigDword(kIhdr + 8);
+    std::optional<DWORD> height = image.BigDword(kIhdr + 12);
     std::optional<BYTE> depth = image.Byte(kIhdr + 16);
     std::optional<BYTE> colourType = image.Byte(kIhdr + 17);
     if (!width || !height || !depth || !colourType || !IsDimensionInRange(*width) || !IsDimensionInRange(*height))

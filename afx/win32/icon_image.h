@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "afx/win32/icon_bytes.h"
+#include "afx/win32/byte_view.h"
 
 namespace afx::icon {
 

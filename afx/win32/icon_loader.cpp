@@ -1,11 +1,6 @@
 // LoadImage for icons and cursors: reads the file once, tells an animated
 // cursor from an icon or cursor directory, chooses and decodes the images
 // and hands the result to a new handle.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -14,6 +9,7 @@
 #include "afx/win32/icon_handle_qt.h"
 #include "afx/win32/icon_image_qt.h"
 #include "afx/win32/icon_limits.h"
+#include "afx/win32/small_file_p.h"
 
 namespace afx::icon {
 namespace {
@@ -128,42 +124,6 @@ HICON LoadAnimatedHandle(ByteView file, UINT type, int cx, int cy)
     return AfxCreateIconHandle(std::move(content));
 }
 
-// The whole of a small regular file. Opening does not block (a FIFO would
-// wait for a writer) and anything but a regular file is refused, as is a
-// file larger than kMaxFileBytes, whatever it grows to while being read.
-std::optional<std::vector<BYTE>> ReadSmallFile(LPCSTR path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::vector<BYTE>> result;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<std::size_t>(st.st_size) <= kMaxFileBytes) {
-        std::vector<BYTE> bytes(static_cast<std::size_t>(st.st_size));
-        std::size_t filled = 0;
-        bool failed = false;
-        while (filled < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                failed = true;
-                break;
-            }
-            if (n == 0)
-                break;
-            filled += static_cast<std::size_t>(n);
-        }
-        // A file that shrank since fstat counts as what was read.
-        bytes.resize(filled);
-        if (!failed && !bytes.empty())
-            result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
-}
-
 } // namespace
 } // namespace afx::icon
 
@@ -176,7 +136,7 @@ HICON AfxLoadIconFromMemory(const BYTE* pData, SIZE_T nSize, UINT uType, int cx,
         return nullptr;
     if (cx < 0 || cy < 0 || cx > kMaxDimension || cy > kMaxDimension)
         return nullptr;
-    const ByteView file(pData, nSize);
+    const afx::ByteView file(pData, nSize);
     if (IsAnimatedCursor(file))
         return LoadAnimatedHandle(file, uType, cx, cy);
     return LoadStillHandle(file, uType, cx, cy);
@@ -194,7 +154,7 @@ HANDLE LoadImageA(HINSTANCE /*hInst*/, LPCSTR name, UINT type, int cx, int cy, U
         if (cy == 0)
             cy = AFX_DEFAULT_ICON_SIZE;
     }
-    std::optional<std::vector<BYTE>> bytes = afx::icon::ReadSmallFile(name);
+    std::optional<std::vector<BYTE>> bytes = afx::internal::ReadSmallRegularFile(name, afx::icon::kMaxFileBytes);
     if (!bytes)
         return nullptr;
     return AfxLoadIconFromMemory(bytes->data(), bytes->size(), type, cx, cy);

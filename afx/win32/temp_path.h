@@ -10,9 +10,18 @@
 // owned by the effective user, open to no one else, and fully open to its
 // owner. Otherwise the next base is tried.
 //
-// Files made inside it are still to be created without following links and
-// readable only by the user: open them with CFile::osNoFollow (O_NOFOLLOW,
-// a link planted at the name is refused) and CFile::osPrivate (mode 0600).
+// Where no base gives one (another user made "afx-<uid>" first, or put a
+// link or a folder open to others at its name), the process makes a private
+// folder of its own, "afx-<uid>-XXXXXX" with a name nobody can guess
+// beforehand, under the first base that lets it, and uses it for as long as
+// it stays private; the folder that was refused is never used. Making it is
+// said once in the debug output.
+//
+// Files made inside it are still to be created without following links,
+// readable only by the user, and as regular files: open them with
+// CFile::osNoFollow (O_NOFOLLOW, a link planted at the name is refused),
+// CFile::osPrivate (mode 0600) and CFile::osRegularOnly (a FIFO planted at
+// the name is refused rather than waited on).
 #pragma once
 
 #include "afx/win32/types.h"
@@ -20,6 +29,6 @@
 // Writes the folder's path, ending in '/', into the buffer and returns its
 // length without the terminator. When the buffer is too small (or null),
 // returns the size needed including the terminator and writes nothing.
-// Returns 0 when no base gives a private folder.
+// Returns 0 when no private folder can be had at all.
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 #define GetTempPath GetTempPathA

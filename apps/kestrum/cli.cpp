@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "afx/core/replace_file.h"
 
 namespace cli {
 
@@ -116,12 +125,16 @@ std::optional<DWORD> TypeFromExtension(const std::string& path)
 
 std::optional<DWORD> ParseId(const std::string& text)
 {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
+    // Decimal, or hexadecimal after 0x; a leading 0 is no octal marker.
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [hex](unsigned char c) {
+            return hex ? std::isxdigit(c) : std::isdigit(c);
+        }))
         return std::nullopt;
-    char* end = nullptr;
     errno = 0;
-    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-    if (errno || !end || *end || v > 0xFFFFFFFFull)
+    unsigned long long v = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (errno || v > 0xFFFFFFFFull)
         return std::nullopt;
     return static_cast<DWORD>(v);
 }
@@ -137,14 +150,129 @@ std::string FormatId(DWORD id)
     return buf;
 }
 
+std::string WriteFailure(const CFileException& error)
+{
+    switch (error.m_lOsError) {
+    case EACCES:
+    case EROFS:
+        return "cannot write: the file or its folder is read-only";
+    case EWOULDBLOCK:
+        return "cannot write: another program is using the file; try again later";
+    case EPERM:
+        return "cannot write: it belongs to another user, and a new version would not keep that owner";
+    case EISDIR:
+        return "cannot write: it is a folder";
+    case EINVAL:
+        return "cannot write: it is not a regular file";
+    case ENOENT:
+    case ENOTDIR:
+        return "cannot write: no such folder";
+    case EEXIST:
+        return "cannot write: another program made the file meanwhile; it was left as it is";
+    case ENOSPC:
+    case EDQUOT:
+        return "cannot write: the disk is full";
+    default:
+        return std::string("cannot write: ") + std::strerror(static_cast<int>(error.m_lOsError));
+    }
+}
+
+int WriteOutput(const std::string& out, const void* data, size_t size)
+{
+    CReplaceFile file;
+    CFileException error;
+    if (!file.Open(out.c_str(), CFile::modeCreate | CFile::modeWrite, &error))
+        return Fail(kFailed, out + ": " + WriteFailure(error));
+    try {
+        const char* bytes = static_cast<const char*>(data);
+        for (size_t done = 0; done < size;) {
+            UINT piece = static_cast<UINT>(std::min<size_t>(size - done, 1u << 30));
+            file.Write(bytes + done, piece);
+            done += piece;
+        }
+        file.Close();
+    } catch (CFileException* e) {
+        std::string message = out + ": " + WriteFailure(*e);
+        e->Delete();
+        return Fail(kFailed, message);
+    }
+    return kOk;
+}
+
 int SaveItemAs(CZELResItem& item, const std::string& out)
 {
-    item.SaveAs(out.c_str());
-    // Save as reports nothing; what landed on disk tells whether it worked.
-    struct stat st;
-    if (::stat(out.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != item.GetDataSize())
-        return Fail(kFailed, out + ": cannot write");
+    return WriteOutput(out, item.GetData()->GetData(), item.GetDataSize());
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+int RefuseOutputOnInput(const std::string& out, const std::string& input, const char* what)
+{
+    if (SameFile(out, input))
+        return Fail(kUsage, out + ": this is " + what + " " + input + "; name another file to write to");
     return kOk;
+}
+
+int RequireRegularFile(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return Fail(kFailed, path + ": " + (errno == ENOENT ? "no such file" : std::strerror(errno)));
+    if (S_ISDIR(st.st_mode))
+        return Fail(kFailed, path + ": is a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        return Fail(kFailed, path + ": not a regular file (a pipe or a device is not read)");
+    return kOk;
+}
+
+namespace {
+
+// True while another program holds the file open exclusively, as reading a
+// resource file does.
+bool InUse(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
+} // namespace
+
+int ReadResource(const std::string& path, DWORD type, const std::string& store, const char* what, CZELResItem& item)
+{
+    if (int code = RequireRegularFile(path))
+        return code;
+    if (SameFile(path, store))
+        return Fail(kUsage, path + ": this is " + what + " " + store + " itself; name another file to add");
+    // Another command may be reading the same file at this moment; it lets
+    // go soon.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+    while (!item.LoadResFile(CString(path), type)) {
+        if (!InUse(path))
+            return Fail(kFailed, path + ": cannot read the resource file");
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Fail(kFailed, path + ": another program is using the file; try again later");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return kOk;
+}
+
+std::string Printable(const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return shown;
 }
 
 } // namespace cli

@@ -42,9 +42,40 @@ std::optional<DWORD> TypeFromExtension(const std::string& path);
 std::optional<DWORD> ParseId(const std::string& text);
 std::string FormatId(DWORD id);
 
-// Writes the item's bytes to OUT with its Save as; a message when they did
-// not all land there.
+// How long a command waits for another that holds a file it needs (a
+// library being changed, a resource file being read) before it gives up
+// and says so.
+constexpr UINT kLockWaitMs = 30000;
+
+// The message for a file the tool could not write, in the user's terms.
+std::string WriteFailure(const CFileException& error);
+
+// Writes bytes to OUT as a new version that replaces the old one in one
+// step (an old OUT stays whole when anything fails); a message when it
+// could not.
+int WriteOutput(const std::string& out, const void* data, size_t size);
+// Writes the item's bytes to OUT, as WriteOutput.
 int SaveItemAs(CZELResItem& item, const std::string& out);
+
+// True when both names lead to one existing file: the same name, another
+// name of it, or a link to it.
+bool SameFile(const std::string& a, const std::string& b);
+// A message and kUsage when OUT is the input file (what says what it is:
+// "the library"); kOk otherwise.
+int RefuseOutputOnInput(const std::string& out, const std::string& input, const char* what);
+
+// kOk when PATH names a regular file the command may read; otherwise a
+// message (a pipe or a device is refused before anything reads from it).
+int RequireRegularFile(const std::string& path);
+
+// Reads the resource file PATH into item, to be added to STORE (what says
+// what it is: "the library"). Only a regular file is read, and never the
+// store itself. Reports why when it cannot and returns the exit code.
+int ReadResource(const std::string& path, DWORD type, const std::string& store, const char* what, CZELResItem& item);
+
+// Text from a file or database, made safe to print on a terminal: control
+// characters show as '?'.
+std::string Printable(const std::string& text);
 
 int RunLib(const std::vector<std::string>& words);
 int RunDb(const std::vector<std::string>& words);

@@ -4,14 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "afx/ado/ado.h"
+#include "afx/core/replace_file.h"
 #include "afx/ole/com_error.h"
 #include "apps/kestrum/cli.h"
 #include "kestrum/shareddb/db_location.h"
@@ -23,6 +27,10 @@ namespace {
 
 const char kCreateTable[] = "CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, TYPE INTEGER, "
                             "KEYWORD TEXT, CONTENT BLOB)";
+const char kRollbackJournal[] = "PRAGMA journal_mode=DELETE";
+
+// Above this a row's ID reads as the ID of a local library's item.
+constexpr long long kLargestRowId = 0x7FFFFFFF;
 
 std::string Describe(const _com_error& e)
 {
@@ -31,12 +39,57 @@ std::string Describe(const _com_error& e)
     return text.empty() ? e.ErrorMessage() : text;
 }
 
+// The integer a value holds, if it holds one.
+std::optional<long long> IntegerOf(const _variant_t& value)
+{
+    switch (value.vt) {
+    case VT_I4:
+        return value.lVal;
+    case VT_I8:
+        return value.llVal;
+    case VT_I2:
+        return value.iVal;
+    case VT_UI1:
+        return value.bVal;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A value of any kind as text for a listing: binary data by its size.
+std::string ValueText(const _variant_t& value)
+{
+    if (std::optional<long long> i = IntegerOf(value))
+        return std::to_string(*i);
+    switch (value.vt) {
+    case VT_R8: {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value.dblVal);
+        return text;
+    }
+    case VT_BSTR:
+        return Printable(static_cast<const char*>(_bstr_t(value)));
+    case VT_ARRAY | VT_UI1: {
+        ULONG bytes = value.parray ? value.parray->rgsabound[0].cElements : 0;
+        return "(" + std::to_string(bytes) + (bytes == 1 ? " byte)" : " bytes)");
+    }
+    case VT_NULL:
+    case VT_EMPTY:
+        return "NULL";
+    default:
+        return "?";
+    }
+}
+
+_variant_t FieldValue(const FieldsPtr& fields, long position)
+{
+    return fields->GetItem(_variant_t(position))->GetValue();
+}
+
 // A recordset over the database file, opened as the editing pages open
 // theirs: on the connection text, with a connection of its own.
 _RecordsetPtr OpenRows(const std::string& file, const CString& source)
 {
-    if (!DatabaseFileExists(CString(file)))
-        _com_issue_error(E_FAIL); // reported by the caller as a missing file
     _RecordsetPtr rows;
     HRESULT hr = rows.CreateInstance(__uuidof(Recordset));
     if (FAILED(hr))
@@ -46,11 +99,15 @@ _RecordsetPtr OpenRows(const std::string& file, const CString& source)
     return rows;
 }
 
-// Runs body, turning database errors into a message and a failure code.
+// Runs body on an existing database file, turning database errors into a
+// message that names the file and a failure code.
 int Guarded(const std::string& file, const std::function<int()>& body)
 {
-    if (!DatabaseFileExists(CString(file)))
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0)
         return Fail(kFailed, file + ": no such database file (make one with: kestrum db init " + file + ")");
+    if (int code = RequireRegularFile(file))
+        return code;
     try {
         return body();
     } catch (_com_error& e) {
@@ -59,8 +116,86 @@ int Guarded(const std::string& file, const std::function<int()>& body)
         char text[512] = {};
         e->GetErrorMessage(text, sizeof text);
         e->Delete();
-        return Fail(kFailed, text);
+        return Fail(kFailed, file + ": " + text);
     }
+}
+
+// The five columns of a resource table, which are read by position.
+int RequireResourceColumns(const std::string& file, const FieldsPtr& fields)
+{
+    long columns = fields->GetCount();
+    if (columns < 5)
+        return Fail(kFailed, file + ": RESTABLE has " + std::to_string(columns) +
+                                 " columns, not the five of a resource table (ID, NAME, TYPE, KEYWORD, CONTENT)");
+    return kOk;
+}
+
+// A new row's ID is the one the database gives the table's key: a table
+// whose first column is something else would give it an ID nobody can tell.
+int RequireKeyedTable(const std::string& file, const _RecordsetPtr& rows)
+{
+    FieldsPtr fields = rows->GetFields();
+    if (int code = RequireResourceColumns(file, fields))
+        return code;
+    if (!(fields->GetItem(_variant_t(0L))->GetAttributes() & adFldKeyColumn))
+        return Fail(kFailed, file + ": the first column of RESTABLE is not its INTEGER PRIMARY KEY, so the ID of a "
+                                    "new row could not be known; nothing was added");
+    return kOk;
+}
+
+std::string NoIdsLeft(const std::string& file, long long id)
+{
+    return file + ": no IDs left in RESTABLE (the next would be " + std::to_string(id) +
+           ", and IDs above 2147483647 name items of local libraries)";
+}
+
+// A new row takes the ID after the largest; once that is at the limit,
+// adding can only fail. Fails early, before anything is written.
+int RequireIdsLeft(const std::string& file, const _RecordsetPtr& rows)
+{
+    rows->MoveLast();
+    if (rows->GetadoEOF())
+        return kOk;
+    std::optional<long long> last = IntegerOf(FieldValue(rows->GetFields(), 0));
+    if (last && *last >= kLargestRowId)
+        return Fail(kFailed, NoIdsLeft(file, *last + (*last < LLONG_MAX ? 1 : 0)) + "; nothing was added");
+    return kOk;
+}
+
+// Adds the item's row and returns the ID the database gave it. A row whose
+// ID the module could not address is deleted again at once; *why then
+// says so and nothing is returned.
+std::optional<DWORD> AddRow(const std::string& file, const _RecordsetPtr& rows, CZELResItem& item, std::string* why)
+{
+    AddItemRow(rows, &item);
+    std::optional<long long> id = IntegerOf(FieldValue(rows->GetFields(), 0));
+    if (id && *id >= 0 && *id <= kLargestRowId)
+        return static_cast<DWORD>(*id);
+    rows->Delete(adAffectCurrent);
+    *why = id ? NoIdsLeft(file, *id) : file + ": the new row got no integer ID";
+    return std::nullopt;
+}
+
+// As RefuseOutputOnInput, and also for the journal and write-ahead log the
+// database keeps beside it under its own name: they come and go, and
+// replacing one damages the database as surely as replacing the file.
+int RefuseOutputOnDatabase(const std::string& out, const std::string& file)
+{
+    if (int code = RefuseOutputOnInput(out, file, "the database"))
+        return code;
+    auto split = [](const std::string& path) {
+        size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::make_pair(std::string("."), path)
+                                          : std::make_pair(path.substr(0, slash + 1), path.substr(slash + 1));
+    };
+    auto [outDir, outName] = split(out);
+    auto [fileDir, fileName] = split(file);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (outName == fileName + suffix && SameFile(outDir, fileDir))
+            return Fail(kUsage, out + ": the database " + file + " keeps its journal there; name another file to "
+                                      "write to");
+    }
+    return kOk;
 }
 
 int Init(const Arguments& args)
@@ -71,18 +206,63 @@ int Init(const Arguments& args)
     struct stat st;
     bool existed = ::stat(file.c_str(), &st) == 0;
     if (!existed) {
-        CFile made;
+        // An empty file is an empty database. Made so that a file another
+        // program makes meanwhile is never replaced.
+        CReplaceFile made;
         CFileException error;
-        if (!made.Open(file.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::modeNoTruncate, &error))
-            return Fail(kFailed, file + ": cannot create the file");
-        made.Close();
+        if (!made.Open(file.c_str(), CFile::modeCreate | CFile::modeWrite, &error))
+            return Fail(kFailed, file + ": " + WriteFailure(error));
+        try {
+            made.Close();
+        } catch (CFileException* e) {
+            existed = e->m_lOsError == EEXIST;
+            std::string message = file + ": " + WriteFailure(*e);
+            e->Delete();
+            if (!existed)
+                return Fail(kFailed, message);
+        }
     }
     int code = Guarded(file, [&] {
+        // Look first, through a connection that only reads: a file that is
+        // another program's database, or already a resource database, is
+        // left exactly as it is.
+        _ConnectionPtr reader;
+        reader.CreateInstance(__uuidof(Connection));
+        reader->PutMode(adModeRead);
+        reader->Open(_bstr_t(ConnectionText(CString(file)).GetString()), _bstr_t(""), _bstr_t(""),
+                     adConnectUnspecified);
+        _RecordsetPtr tables;
+        tables.CreateInstance(__uuidof(Recordset));
+        tables->Open(_variant_t("SELECT * FROM sqlite_master WHERE type = 'table'"),
+                     _variant_t(static_cast<IDispatch*>(reader.GetInterfacePtr()), true), adOpenDynamic,
+                     adLockReadOnly, adCmdText);
+        bool hasResTable = false;
+        std::string others;
+        for (; !tables->GetadoEOF(); tables->MoveNext()) {
+            CString name(ValueText(tables->GetFields()->GetItem(_variant_t("name"))->GetValue()).c_str());
+            if (name.CompareNoCase("RESTABLE") == 0)
+                hasResTable = true;
+            else if (name.Left(7).CompareNoCase("sqlite_") != 0) // the engine's own
+                others += std::string(others.empty() ? "" : ", ") + name.GetString();
+        }
+        reader->Close();
+        if (hasResTable)
+            return Fail(kFailed, file + ": RESTABLE already exists; the file was left as it is");
+        if (!others.empty())
+            return Fail(kFailed, file + ": holds other tables (" + others +
+                                     "), so it is some other program's database; RESTABLE was not added");
+
         _ConnectionPtr connection;
         connection.CreateInstance(__uuidof(Connection));
         connection->Open(_bstr_t(ConnectionText(CString(file)).GetString()), _bstr_t(""), _bstr_t(""),
                          adConnectUnspecified);
         connection->Execute(_bstr_t(kCreateTable));
+        // A rollback journal: between commits the file is whole by itself,
+        // so a reader who may read it but not write its folder can open it.
+        // A write-ahead log would need files beside it that such a reader
+        // cannot make. Set after the table, so that an init that fails
+        // leaves the file's mode as it was.
+        connection->Execute(_bstr_t(kRollbackJournal));
         connection->Close();
         std::printf("%s: RESTABLE made\n", file.c_str());
         return kOk;
@@ -102,14 +282,21 @@ int Add(const Arguments& args)
     if (!type)
         return Fail(kUsage, "unknown type '" + *args.Option("type") + "' (icon, cursor, image, gif, video, html, flash)");
     CZELResItem item;
-    if (!item.LoadResFile(CString(source), *type))
-        return Fail(kFailed, source + ": cannot read the resource file");
+    if (int code = ReadResource(source, *type, file, "the database", item))
+        return code;
     item.SetName(CString(args.Option("name").value_or("")));
     item.SetKeyword(CString(args.Option("keyword").value_or("")));
     return Guarded(file, [&] {
         _RecordsetPtr rows = OpenRows(file, "SELECT * FROM RESTABLE");
-        AddItemRow(rows, &item);
-        std::printf("%s\n", FormatId(item.GetID()).c_str());
+        if (int code = RequireKeyedTable(file, rows))
+            return code;
+        if (int code = RequireIdsLeft(file, rows))
+            return code;
+        std::string why;
+        std::optional<DWORD> id = AddRow(file, rows, item, &why);
+        if (!id)
+            return Fail(kFailed, why + "; nothing was added");
+        std::printf("%s\n", FormatId(*id).c_str());
         return kOk;
     });
 }
@@ -130,25 +317,34 @@ int List(const Arguments& args)
     wanted.MakeLower();
     return Guarded(file, [&] {
         _RecordsetPtr rows = OpenRows(file, source);
+        FieldsPtr fields = rows->GetFields();
+        if (int code = RequireResourceColumns(file, fields))
+            return code;
         std::printf("%-10s %-7s %10s  %-24s %s\n", "ID", "TYPE", "BYTES", "NAME", "KEYWORD");
         int shown = 0;
-        FieldsPtr fields = rows->GetFields();
+        // Whatever a row holds is shown as it is: an ID the module cannot
+        // address, a type of no kind, a name that is no text.
+        auto text = [&fields](long position) {
+            _variant_t value = FieldValue(fields, position);
+            return value.vt == VT_NULL ? std::string() : ValueText(value);
+        };
         for (; !rows->GetadoEOF(); rows->MoveNext()) {
-            _variant_t keywordValue = fields->GetItem(_variant_t(3L))->GetValue();
-            CString keyword = keywordValue.vt == VT_BSTR ? CString(static_cast<const char*>(_bstr_t(keywordValue)))
-                                                         : CString();
-            CString lower = keyword;
+            std::string keyword = text(3);
+            CString lower(keyword.c_str());
             lower.MakeLower();
             if (lower.Find(wanted) < 0)
                 continue;
-            _variant_t nameValue = fields->GetItem(_variant_t(1L))->GetValue();
-            CString name = nameValue.vt == VT_BSTR ? CString(static_cast<const char*>(_bstr_t(nameValue))) : CString();
-            DWORD id = static_cast<DWORD>(static_cast<long>(fields->GetItem(_variant_t(0L))->GetValue()));
-            _variant_t typeValue = fields->GetItem(_variant_t(2L))->GetValue();
-            DWORD type = typeValue.vt == VT_I4 ? static_cast<DWORD>(typeValue.lVal) : 0;
+            _variant_t idValue = FieldValue(fields, 0);
+            std::optional<long long> id = IntegerOf(idValue);
+            std::string idText = id && *id >= 0 && *id <= kLargestRowId ? FormatId(static_cast<DWORD>(*id))
+                                                                        : ValueText(idValue);
+            _variant_t typeValue = FieldValue(fields, 2);
+            std::optional<long long> type = IntegerOf(typeValue);
+            std::string typeText = type && *type >= 0 && *type <= 0xFFFFFFFFll ? TypeName(static_cast<DWORD>(*type))
+                                                                                : "type " + ValueText(typeValue);
             long size = fields->GetItem(_variant_t(4L))->GetActualSize();
-            std::printf("%-10s %-7s %10ld  %-24s %s\n", FormatId(id).c_str(), TypeName(type).c_str(), size,
-                        name.GetString(), keyword.GetString());
+            std::printf("%-10s %-7s %10ld  %-24s %s\n", idText.c_str(), typeText.c_str(), size,
+                        text(1).c_str(), keyword.c_str());
             ++shown;
         }
         std::printf("%d resources\n", shown);
@@ -163,8 +359,10 @@ int Export(const Arguments& args)
     const std::string& file = args.positional[0];
     std::optional<DWORD> id = ParseId(args.positional[1]);
     if (!id)
-        return Fail(kUsage, "'" + args.positional[1] + "' is not an ID");
+        return Fail(kUsage, "'" + args.positional[1] + "' is not an ID (decimal, or hexadecimal with 0x)");
     const std::string& out = args.positional[2];
+    if (int code = RefuseOutputOnDatabase(out, file))
+        return code;
     return Guarded(file, [&] {
         _RecordsetPtr rows = OpenRows(file, "SELECT * FROM RESTABLE");
         if (!FindRowOfID(rows, *id))
@@ -181,7 +379,7 @@ int Remove(const Arguments& args)
     const std::string& file = args.positional[0];
     std::optional<DWORD> id = ParseId(args.positional[1]);
     if (!id)
-        return Fail(kUsage, "'" + args.positional[1] + "' is not an ID");
+        return Fail(kUsage, "'" + args.positional[1] + "' is not an ID (decimal, or hexadecimal with 0x)");
     return Guarded(file, [&] {
         _RecordsetPtr rows = OpenRows(file, "SELECT * FROM RESTABLE");
         if (!FindRowOfID(rows, *id))
@@ -216,6 +414,56 @@ private:
     bool m_shown;
 };
 
+// The rows a folder's files may already be in: by type, name and size,
+// which a walk reads without the rows' bytes; the bytes are compared only
+// where those three agree.
+class ImportedRows {
+public:
+    explicit ImportedRows(const _RecordsetPtr& rows) : m_rows(rows)
+    {
+        FieldsPtr fields = rows->GetFields();
+        for (rows->MoveFirst(); !rows->GetadoEOF(); rows->MoveNext()) {
+            std::optional<long long> id = IntegerOf(FieldValue(fields, 0));
+            std::optional<long long> type = IntegerOf(FieldValue(fields, 2));
+            _variant_t name = FieldValue(fields, 1);
+            // Only rows that can be found again by their ID.
+            if (!id || *id < 0 || *id > kLargestRowId || !type || (name.vt != VT_BSTR && name.vt != VT_NULL))
+                continue;
+            std::string text = name.vt == VT_BSTR ? static_cast<const char*>(_bstr_t(name)) : "";
+            long size = fields->GetItem(_variant_t(4L))->GetActualSize();
+            Remember(static_cast<DWORD>(*type), text, size, static_cast<DWORD>(*id));
+        }
+    }
+
+    // The ID of a row with the item's type, name and bytes, if there is one.
+    std::optional<DWORD> Find(CZELResItem& item)
+    {
+        auto it = m_ids.find(Key{item.GetType(), item.GetName().GetString(), static_cast<long>(item.GetDataSize())});
+        if (it == m_ids.end())
+            return std::nullopt;
+        for (DWORD id : it->second) {
+            if (!FindRowOfID(m_rows, id))
+                continue;
+            std::unique_ptr<CZELResItem> row(ItemFromCurrentRow(m_rows));
+            if (row->GetDataSize() == item.GetDataSize() &&
+                std::equal(row->GetData()->GetData(), row->GetData()->GetData() + row->GetDataSize(),
+                           item.GetData()->GetData()))
+                return id;
+        }
+        return std::nullopt;
+    }
+
+    void Remember(DWORD type, const std::string& name, long size, DWORD id)
+    {
+        m_ids[Key{type, name, size}].push_back(id);
+    }
+
+private:
+    using Key = std::tuple<DWORD, std::string, long>;
+    _RecordsetPtr m_rows;
+    std::map<Key, std::vector<DWORD>> m_ids;
+};
+
 int Import(const Arguments& args)
 {
     if (args.positional.size() != 2)
@@ -244,35 +492,64 @@ int Import(const Arguments& args)
     };
     return Guarded(file, [&] {
         _RecordsetPtr rows = OpenRows(file, "SELECT * FROM RESTABLE");
+        if (int code = RequireKeyedTable(file, rows))
+            return code;
+        ImportedRows known(rows);
         size_t imported = 0;
-        std::vector<std::string> skipped;
+        size_t already = 0;
+        std::vector<std::string> skipped; // "NAME: why"
         std::vector<std::string> unreadable;
+        // Each file's row is committed on its own. Should one fail, the
+        // count says exactly what is in the database, and a second run
+        // skips what is already there.
+        auto stopped = [&](const std::string& name, const std::string& why) {
+            return Fail(kFailed, why + "; the import stopped at " + dir + "/" + name + " with " +
+                                     std::to_string(imported) + " files imported, which stay in the database "
+                                     "(running it again adds the rest)");
+        };
         Progress progress(names.size());
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string& name = names[i];
+            const std::string path = dir + "/" + name;
             progress.Step(i, name);
             std::optional<DWORD> type = TypeFromExtension(name);
             if (!type) {
-                skipped.push_back(name);
+                skipped.push_back(name + ": no resource type for this extension");
+                continue;
+            }
+            if (SameFile(path, file)) {
+                skipped.push_back(name + ": this is the database itself");
                 continue;
             }
             CZELResItem item;
-            if (!isRegularFile(name) || !item.LoadResFile(CString(dir + "/" + name), *type)) {
+            if (!isRegularFile(name) || !item.LoadResFile(CString(path), *type)) {
                 unreadable.push_back(name);
                 continue;
             }
             item.SetName(CString(name.substr(0, name.rfind('.'))));
-            AddItemRow(rows, &item);
+            std::optional<DWORD> id;
+            std::string why;
+            try {
+                if (known.Find(item)) {
+                    ++already;
+                    continue;
+                }
+                id = AddRow(file, rows, item, &why);
+            } catch (_com_error& e) {
+                why = file + ": " + Describe(e);
+            }
+            if (!id)
+                return stopped(name, why);
+            known.Remember(item.GetType(), item.GetName().GetString(), static_cast<long>(item.GetDataSize()), *id);
             ++imported;
         }
         progress.Step(names.size(), "");
         for (const std::string& name : unreadable)
             std::fprintf(stderr, "kestrum: %s/%s: cannot read, skipped\n", dir.c_str(), name.c_str());
-        for (const std::string& name : skipped)
-            std::fprintf(stderr, "kestrum: %s/%s: no resource type for this extension, skipped\n", dir.c_str(),
-                         name.c_str());
-        std::printf("imported %zu, skipped %zu (%zu unreadable)\n", imported, skipped.size() + unreadable.size(),
-                    unreadable.size());
+        for (const std::string& note : skipped)
+            std::fprintf(stderr, "kestrum: %s/%s, skipped\n", dir.c_str(), note.c_str());
+        std::printf("imported %zu, skipped %zu (%zu unreadable, %zu already in the database)\n", imported,
+                    skipped.size() + unreadable.size() + already, unreadable.size(), already);
         return unreadable.empty() ? kOk : kFailed;
     });
 }

@@ -11,45 +11,19 @@ namespace cli {
 
 namespace {
 
-// Loads an existing library file, reporting why when it cannot.
-bool LoadExisting(const std::string& path, CZELKestrum& lib, int* code)
-{
-    std::string detail;
-    switch (LoadLibraryFile(path, lib, &detail)) {
-    case LibraryFileState::Loaded:
-        return true;
-    case LibraryFileState::Missing:
-        *code = Fail(kFailed, path + ": no such library file");
-        return false;
-    case LibraryFileState::Unreadable:
-        *code = Fail(kFailed, path + ": cannot read: " + detail);
-        return false;
-    case LibraryFileState::Damaged:
-        *code = Fail(kFailed, path + ": " + detail + "; the file was left as it is");
-        return false;
-    }
-    return false;
-}
-
-bool Save(const std::string& path, CZELKestrum& lib, int* code)
-{
-    std::string detail;
-    if (SaveLibraryFile(path, lib, &detail))
-        return true;
-    *code = Fail(kFailed, path + ": cannot write: " + detail);
-    return false;
-}
-
-CZELResItem* FindItem(CZELKestrum& lib, const std::string& file, const std::string& idText, int* code)
+std::optional<DWORD> IdArgument(const std::string& idText, int* code)
 {
     std::optional<DWORD> id = ParseId(idText);
-    if (!id) {
+    if (!id)
         *code = Fail(kUsage, "'" + idText + "' is not an ID (decimal, or hexadecimal with 0x)");
-        return nullptr;
-    }
-    CZELResItem* item = lib.GetResItem(*id);
+    return id;
+}
+
+CZELResItem* FindItem(CZELKestrum& lib, const std::string& file, DWORD id, int* code)
+{
+    CZELResItem* item = lib.GetResItem(id);
     if (!item)
-        *code = Fail(kFailed, file + ": no resource with ID " + FormatId(*id));
+        *code = Fail(kFailed, file + ": no resource with ID " + FormatId(id));
     return item;
 }
 
@@ -57,9 +31,13 @@ CZELResItem* FindItem(CZELKestrum& lib, const std::string& file, const std::stri
 CZELResItem* LoadItem(const Arguments& args, CZELKestrum& lib, int* code)
 {
     const std::string& file = args.positional[0];
-    if (!LoadExisting(file, lib, code))
+    std::optional<DWORD> id = IdArgument(args.positional[1], code);
+    if (!id)
         return nullptr;
-    return FindItem(lib, file, args.positional[1], code);
+    *code = LoadLibraryFile(file, lib);
+    if (*code != kOk)
+        return nullptr;
+    return FindItem(lib, file, *id, code);
 }
 
 int List(const Arguments& args)
@@ -68,15 +46,15 @@ int List(const Arguments& args)
         return Fail(kUsage, "usage: kestrum lib list FILE");
     const std::string& path = args.positional[0];
     CZELKestrum lib;
-    int code = kOk;
-    if (!LoadExisting(path, lib, &code))
+    if (int code = LoadLibraryFile(path, lib))
         return code;
     CZELResList* list = lib.GetResList();
     std::printf("%-12s %-7s %10s  %-24s %s\n", "ID", "TYPE", "BYTES", "NAME", "KEYWORD");
     for (POSITION pos = list->GetHeadPosition(); pos;) {
         CZELResItem* item = list->GetNext(pos);
         std::printf("%-12s %-7s %10u  %-24s %s\n", FormatId(item->GetID()).c_str(), TypeName(item->GetType()).c_str(),
-                    item->GetDataSize(), item->GetName().GetString(), item->GetKeyword().GetString());
+                    item->GetDataSize(), Printable(item->GetName().GetString()).c_str(),
+                    Printable(item->GetKeyword().GetString()).c_str());
     }
     std::printf("%d resources, %u bytes\n", static_cast<int>(list->GetCount()), lib.GetDataSize());
     return kOk;
@@ -92,31 +70,36 @@ int Add(const Arguments& args)
     if (!type)
         return Fail(kUsage, "unknown type '" + *args.Option("type") + "' (icon, cursor, image, gif, video, html, flash)");
 
-    CZELKestrum lib;
-    std::string detail;
-    LibraryFileState state = LoadLibraryFile(file, lib, &detail);
-    int code = kOk;
-    if (state != LibraryFileState::Missing && !LoadExisting(file, lib, &code))
+    CZELResItem resource;
+    if (int code = ReadResource(source, *type, file, "the library", resource))
         return code;
+    resource.SetName(CString(args.Option("name").value_or("")));
+    resource.SetKeyword(CString(args.Option("keyword").value_or("")));
 
-    auto* item = new CZELResItem;
-    if (!item->LoadResFile(CString(source), *type)) {
-        delete item;
-        return Fail(kFailed, source + ": cannot read the resource file");
-    }
-    item->SetName(CString(args.Option("name").value_or("")));
-    item->SetKeyword(CString(args.Option("keyword").value_or("")));
-    lib.AddResource(item);
-    if (!Save(file, lib, &code))
-        return code;
-    std::printf("%s\n", FormatId(item->GetID()).c_str());
-    return kOk;
+    DWORD id = 0;
+    int code = ChangeLibraryFile(file, true, [&](CZELKestrum& lib) {
+        auto* item = new CZELResItem;
+        *item = resource;
+        lib.AddResource(item);
+        id = item->GetID();
+        // Local IDs lie from 0x80000000 up; past 0xFFFFFFFF the next one
+        // wraps to 0, which would read as a database ID.
+        if (!(id & 0x80000000u))
+            return Fail(kFailed, file + ": no IDs left in the library (an item holds ID 0xFFFFFFFF); "
+                                        "the file was left as it is");
+        return kOk;
+    });
+    if (code == kOk)
+        std::printf("%s\n", FormatId(id).c_str());
+    return code;
 }
 
 int Extract(const Arguments& args)
 {
     if (args.positional.size() != 3)
         return Fail(kUsage, "usage: kestrum lib extract FILE ID OUT");
+    if (int code = RefuseOutputOnInput(args.positional[2], args.positional[0], "the library"))
+        return code;
     CZELKestrum lib;
     int code = kOk;
     CZELResItem* item = LoadItem(args, lib, &code);
@@ -133,28 +116,35 @@ int Render(const Arguments& args)
         if (!size)
             return Fail(kUsage, "'" + *text + "' is not a size such as 64x48 (1 to 8192 pixels each way)");
     }
+    if (int code = RefuseOutputOnInput(args.positional[2], args.positional[0], "the library"))
+        return code;
     CZELKestrum lib;
     int code = kOk;
     CZELResItem* item = LoadItem(args, lib, &code);
     if (!item)
         return code;
+    std::string png;
     std::string error;
-    if (!RenderItem(*item, size, args.Flag("cut"), args.positional[2], &error))
-        return Fail(kFailed, error);
-    return kOk;
+    if (!RenderItem(*item, size, args.Flag("cut"), &png, &error))
+        return Fail(kFailed, args.positional[0] + ": " + FormatId(item->GetID()) + ": " + error);
+    return WriteOutput(args.positional[2], png.data(), png.size());
 }
 
 int Remove(const Arguments& args)
 {
     if (args.positional.size() != 2)
         return Fail(kUsage, "usage: kestrum lib remove FILE ID");
-    CZELKestrum lib;
+    const std::string& file = args.positional[0];
     int code = kOk;
-    CZELResItem* item = LoadItem(args, lib, &code);
-    if (!item)
+    std::optional<DWORD> id = IdArgument(args.positional[1], &code);
+    if (!id)
         return code;
-    lib.RemoveItem(item);
-    return Save(args.positional[0], lib, &code) ? kOk : code;
+    return ChangeLibraryFile(file, false, [&](CZELKestrum& lib) {
+        CZELResItem* item = FindItem(lib, file, *id, &code);
+        if (item)
+            lib.RemoveItem(item);
+        return code;
+    });
 }
 
 } // namespace

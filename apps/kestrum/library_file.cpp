@@ -1,12 +1,13 @@
 #include "apps/kestrum/library_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "afx/core/replace_file.h"
+#include "apps/kestrum/cli.h"
 
 namespace cli {
 
@@ -19,24 +20,27 @@ std::string ExceptionText(CException* e)
     return text;
 }
 
-} // namespace
+// A file opened here, read under its own name so that errors name it.
+class InputFile : public CFile {
+public:
+    InputFile(int fd, const std::string& name) : CFile(fd) { m_strFileName = name.c_str(); }
+    ~InputFile() override { Abort(); }
+};
 
-LibraryFileState LoadLibraryFile(const std::string& path, CZELKestrum& lib, std::string* detail)
+// Loads the library record that must make up the whole file. kOk, or the
+// code of the failure it reported.
+int ReadLibrary(CFile& file, const std::string& path, CZELKestrum& lib)
 {
-    CFile file;
-    CFileException error;
-    if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &error)) {
-        *detail = std::strerror(error.m_lOsError > 0 ? error.m_lOsError : EIO);
-        return error.m_cause == CFileException::fileNotFound ? LibraryFileState::Missing
-                                                             : LibraryFileState::Unreadable;
-    }
+    const std::string leftAlone = "; the file was left as it is";
     try {
-        struct stat st;
-        if (fstat(file.m_hFile, &st) == 0 && !S_ISREG(st.st_mode)) {
-            *detail = "not a regular file";
-            return LibraryFileState::Unreadable;
-        }
         ULONGLONG length = file.GetLength();
+        // A record starts with a zero word and a count, six bytes at least.
+        // Any other start would load quietly as an empty library, and the
+        // file, whatever it held, would then be written over with one.
+        BYTE head[4] = {};
+        if (length < 6 || file.Read(head, sizeof head) != sizeof head || (head[0] | head[1] | head[2] | head[3]))
+            return Fail(kFailed, path + ": not a library archive" + leftAlone);
+        file.SeekToBegin();
         {
             CArchive ar(&file, CArchive::load);
             lib.Serialize(ar);
@@ -44,61 +48,83 @@ LibraryFileState LoadLibraryFile(const std::string& path, CZELKestrum& lib, std:
         }
         ULONGLONG consumed = file.GetPosition();
         if (consumed != length) {
-            *detail = "not a library archive (" + std::to_string(length - consumed) + " bytes not part of the record)";
             lib.Clear();
-            return LibraryFileState::Damaged;
+            return Fail(kFailed, path + ": not a library archive (" + std::to_string(length - consumed) +
+                                     " bytes after the library record)" + leftAlone);
         }
-        return LibraryFileState::Loaded;
+        return kOk;
     } catch (CArchiveException* e) {
-        *detail = "not a library archive, or a damaged one (" + ExceptionText(e) + ")";
+        std::string text = ExceptionText(e);
         e->Delete();
+        lib.Clear();
+        return Fail(kFailed, path + ": not a library archive, or a damaged one (" + text + ")" + leftAlone);
     } catch (CException* e) {
-        *detail = ExceptionText(e);
+        std::string text = ExceptionText(e);
         e->Delete();
-        return LibraryFileState::Unreadable;
+        lib.Clear();
+        return Fail(kFailed, path + ": cannot read: " + text);
     }
-    lib.Clear();
-    return LibraryFileState::Damaged;
 }
 
-bool SaveLibraryFile(const std::string& path, CZELKestrum& lib, std::string* detail)
+} // namespace
+
+int LoadLibraryFile(const std::string& path, CZELKestrum& lib)
 {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    // Non-blocking: opening a pipe would otherwise wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *detail = std::strerror(errno);
-        return false;
+        if (errno == ENOENT)
+            return Fail(kFailed, path + ": no such library file");
+        return Fail(kFailed, path + ": cannot read: " + std::strerror(errno));
     }
-    // Keep the permissions an existing file had; a new one gets the usual ones.
+    InputFile file(fd, path);
     struct stat st;
-    mode_t mode = 0666;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
+    if (::fstat(fd, &st) != 0)
+        return Fail(kFailed, path + ": cannot read: " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return RequireRegularFile(path);
+    return ReadLibrary(file, path, lib);
+}
+
+int ChangeLibraryFile(const std::string& path, bool create, const std::function<int(CZELKestrum&)>& change)
+{
+    for (int attempt = 0;; ++attempt) {
+        CReplaceFile file;
+        file.SetLockWait(kLockWaitMs);
+        CFileException error;
+        if (!file.Open(path.c_str(), CFile::modeWrite | (create ? CFile::modeCreate : 0), &error)) {
+            if (error.m_lOsError == ENOENT && !create)
+                return Fail(kFailed, path + ": no such library file");
+            return Fail(kFailed, path + ": " + WriteFailure(error));
+        }
+        CZELKestrum lib;
+        CFile* old = file.GetOldFile();
+        if (old) {
+            if (int code = ReadLibrary(*old, path, lib))
+                return code;
+        }
+        if (int code = change(lib))
+            return code;
+        try {
+            CArchive ar(&file, CArchive::store);
+            lib.Serialize(ar);
+            ar.Close();
+            file.Close();
+            return kOk;
+        } catch (CFileException* e) {
+            // Another command made the library while this one made it too:
+            // work on theirs, as if this one had waited for it.
+            bool madeMeanwhile = !old && e->m_lOsError == EEXIST && attempt < 10;
+            std::string message = path + ": " + WriteFailure(*e);
+            e->Delete();
+            if (!madeMeanwhile)
+                return Fail(kFailed, message);
+        } catch (CException* e) {
+            std::string text = ExceptionText(e);
+            e->Delete();
+            return Fail(kFailed, path + ": cannot write: " + text);
+        }
     }
-    fchmod(fd, mode);
-    CFile file(fd);
-    try {
-        CArchive ar(&file, CArchive::store);
-        lib.Serialize(ar);
-        ar.Close();
-        file.Flush();
-    } catch (CException* e) {
-        *detail = ExceptionText(e);
-        e->Delete();
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-        *detail = std::strerror(errno);
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace cli

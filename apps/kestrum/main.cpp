@@ -1,5 +1,8 @@
 // kestrum: work with resource library archives and shared resource databases
 // from the command line.
+#include <QString>
+#include <QtGlobal>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +10,14 @@
 #include "apps/kestrum/cli.h"
 
 namespace {
+
+// Qt's own warnings (a picture that does not decode, say) speak of Qt's
+// insides, not of the user's files, and the tool's messages already say
+// what failed: they go to the debug log with the framework's traces.
+void ToDebugLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    OutputDebugStringA(message.toLocal8Bit().constData());
+}
 
 const char kUsageText[] =
     "usage:\n"
@@ -29,6 +40,7 @@ const char kUsageText[] =
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(ToDebugLog);
     InitKestrumDLL();
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {

@@ -1,5 +1,6 @@
 #include "apps/kestrum/render.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cstdlib>
@@ -107,7 +108,7 @@ std::optional<RenderSize> ParseRenderSize(const std::string& text)
     return RenderSize{static_cast<int>(w), static_cast<int>(h)};
 }
 
-bool RenderItem(CZELResItem& item, const std::optional<RenderSize>& size, bool cut, const std::string& out,
+bool RenderItem(CZELResItem& item, const std::optional<RenderSize>& size, bool cut, std::string* png,
                 std::string* error)
 {
     QImage image;
@@ -127,10 +128,14 @@ bool RenderItem(CZELResItem& item, const std::optional<RenderSize>& size, bool c
     }
     if (!drawn)
         return false;
-    if (!image.save(QString::fromLocal8Bit(out.c_str()), "PNG")) {
-        *error = out + ": cannot write";
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        *error = "the drawing cannot be encoded as PNG";
         return false;
     }
+    png->assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     return true;
 }
 

@@ -71,6 +71,7 @@ void CZELResItem::Clear()
         m_pPicture->Release();
         m_pPicture = nullptr;
     }
+    m_nUndecodable = 0;
 }
 
 void CZELResItem::SetData(const BYTE* pData, DWORD dwLength)

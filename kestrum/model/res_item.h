@@ -33,7 +33,8 @@ public:
     void SetData(const BYTE* pData, DWORD dwLength);
     DWORD GetDataSize() const;
 
-    // Empties the data and drops the cached picture.
+    // Empties the data and drops the cached picture, and the memory of bytes
+    // that were no picture.
     void Clear();
     // Replaces the data with the file's bytes; the type changes only on
     // success. FALSE when the file cannot be opened or read whole.
@@ -51,7 +52,9 @@ public:
     // Draws an image or GIF item into the rectangle: the whole picture scaled
     // to it, or (bWhole FALSE) the picture at its natural size from the
     // rectangle's top-left corner, cut at its edges. The decoded picture is
-    // kept for later calls. FALSE when nothing was drawn.
+    // kept for later calls, and so is the finding that the bytes are no
+    // picture, for as long as they stay the same. FALSE when nothing was
+    // drawn.
     BOOL DrawJpeg(CDC* pDC, CRect rect, BOOL bWhole);
     // Writes the data to a file at the path; failures are ignored.
     void SaveAs(LPCSTR lpszPath);
@@ -67,4 +70,9 @@ private:
     CByteArray m_data;
     CString m_strKeyword;
     IPicture* m_pPicture; // decoded by DrawJpeg; one reference held
+    // A fingerprint of bytes DrawJpeg found to be no picture (0 for none), so
+    // that drawing the same bytes again does not decode them again. Bytes
+    // can change through GetData without the item knowing: hence the bytes'
+    // fingerprint rather than a flag.
+    ULONGLONG m_nUndecodable = 0;
 };

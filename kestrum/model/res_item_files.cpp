@@ -2,6 +2,8 @@
 // and Save as.
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "afx/ole/picture.h"
 #include "afx/ole/stream.h"
@@ -19,6 +21,15 @@ int s_nTempFile = 0;
 int HandleForTrace(HANDLE h)
 {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(h));
+}
+
+// A fingerprint of bytes, to tell whether they are the ones seen before: a
+// 64-bit hash of them (which takes their length in), never 0.
+ULONGLONG Fingerprint(const BYTE* pData, DWORD nSize)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(pData), nSize);
+    const std::size_t nHash = std::hash<std::string_view>{}(bytes);
+    return nHash ? static_cast<ULONGLONG>(nHash) : 1;
 }
 
 } // namespace
@@ -51,10 +62,12 @@ CString CZELResItem::GetResFile()
     if (m_dwType == RESTYPE_ICON)
         g_resTrace.Trace("Open file to write icon data, %s", strPath.GetString());
 
-    // Never through a link planted at the name, and readable by the user only.
+    // Never through a link planted at the name, never into a FIFO or device
+    // put there (a FIFO would hold the call until someone read it), and
+    // readable by the user only.
     CFile file;
     if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::osNoFollow |
-                                CFile::osPrivate))
+                                CFile::osPrivate | CFile::osRegularOnly))
         return CString();
     g_resTrace.Trace("Open file successfully");
     file.Write(m_data.GetData(), GetDataSize());
@@ -74,7 +87,9 @@ HICON CZELResItem::LoadIcon(int nWidth, int nHeight)
     if (strPath.IsEmpty())
         return nullptr;
     g_resTrace.Trace("Ready to LoadImage, %s width: %d, height: %d", strPath.GetString(), nWidth, nHeight);
-    HICON hIcon = static_cast<HICON>(LoadImage(nullptr, strPath, IMAGE_ICON, nWidth, nHeight, LR_LOADFROMFILE));
+    // The file is written as always, but the icon is made from the item's
+    // own bytes: the numbered file may already hold another process's.
+    HICON hIcon = AfxLoadIconFromMemory(m_data.GetData(), GetDataSize(), IMAGE_ICON, nWidth, nHeight);
     g_resTrace.Trace("::LoadImage finished, icon handle: %d", HandleForTrace(hIcon));
     return hIcon;
 }
@@ -86,7 +101,8 @@ HICON CZELResItem::LoadCursor()
     CString strPath = GetResFile();
     if (strPath.IsEmpty())
         return nullptr;
-    return static_cast<HICON>(LoadImage(nullptr, strPath, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    // From the item's bytes, as LoadIcon.
+    return AfxLoadIconFromMemory(m_data.GetData(), GetDataSize(), IMAGE_CURSOR, 0, 0);
 }
 
 BOOL CZELResItem::DrawJpeg(CDC* pDC, CRect rect, BOOL bWhole)
@@ -99,6 +115,10 @@ BOOL CZELResItem::DrawJpeg(CDC* pDC, CRect rect, BOOL bWhole)
         if (!m_pPicture) {
             if (GetDataSize() == 0)
                 return FALSE;
+            // Bytes found to be no picture before are not decoded again.
+            const ULONGLONG nFingerprint = Fingerprint(m_data.GetData(), GetDataSize());
+            if (nFingerprint == m_nUndecodable)
+                return FALSE;
             // Decode straight from the item's buffer: the memory file borrows
             // it and gives it back before it goes.
             CMemFile file;
@@ -109,9 +129,11 @@ BOOL CZELResItem::DrawJpeg(CDC* pDC, CRect rect, BOOL bWhole)
                 OleLoadPicture(&stream, 0, FALSE, IID_IPicture, reinterpret_cast<void**>(&m_pPicture));
             }
             file.Detach();
+            if (!m_pPicture) {
+                m_nUndecodable = nFingerprint;
+                return FALSE;
+            }
         }
-        if (!m_pPicture)
-            return FALSE;
 
         OLE_XSIZE_HIMETRIC hmWidth = 0;
         OLE_YSIZE_HIMETRIC hmHeight = 0;

@@ -1,14 +1,22 @@
 #include "kestrum/res/resources.h"
 
 #include <iterator>
+#include <vector>
 
+#include "kestrum/res/item_icon.h"
 #include "kestrum/res/resource.h"
+#include "kestrum/res/templates.h"
 
 namespace {
 
 #define STRING_RESOURCE(id, text) {RT_STRING, id, text, sizeof(text)}
+#define DIALOG_RESOURCE(id, dialog) {RT_DIALOG, id, &dialog, sizeof(AFX_DLGTEMPLATE)}
 
-const AFX_RESOURCE kResources[] = {
+// Everything but the icon, whose bytes are made at start-up.
+const AFX_RESOURCE kFixedResources[] = {
+    DIALOG_RESOURCE(IDD_RES_PAGE, g_dlgResPage),
+    DIALOG_RESOURCE(IDD_RES_ITEM, g_dlgResItem),
+    DIALOG_RESOURCE(IDD_FINDER, g_dlgFinder),
     STRING_RESOURCE(IDS_CANNOT_OPEN_DATABASE, "Can not open database"),
     STRING_RESOURCE(IDS_CANNOT_OPEN_ROWSET, "Can not open rowset"),
     STRING_RESOURCE(IDS_COLUMN_ID, "ID"),
@@ -39,11 +47,23 @@ const AFX_RESOURCE kResources[] = {
 };
 
 #undef STRING_RESOURCE
+#undef DIALOG_RESOURCE
+
+std::vector<AFX_RESOURCE> AllResources()
+{
+    std::vector<AFX_RESOURCE> resources(std::begin(kFixedResources), std::end(kFixedResources));
+    const std::vector<BYTE>& icon = ResItemIconFile();
+    resources.push_back({RT_GROUP_ICON, IDI_RES_ITEM, icon.data(), icon.size()});
+    return resources;
+}
 
 } // namespace
 
 const AFX_RESOURCE* KestrumResources(SIZE_T* pnCount)
 {
-    *pnCount = std::size(kResources);
-    return kResources;
+    // Made while the module loads, and so gone only after it has
+    // unregistered the table.
+    static const std::vector<AFX_RESOURCE> resources = AllResources();
+    *pnCount = resources.size();
+    return resources.data();
 }

@@ -15,5 +15,6 @@ CString ExecutableDatabasePath();
 CString DatabasePathBeside(HMODULE hModule);
 // True when a file exists at exactly that path.
 bool DatabaseFileExists(const CString& strPath);
-// "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" and the path.
+// "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" and the path, in quotes
+// where the text would otherwise not name exactly that path.
 CString ConnectionText(const CString& strPath);

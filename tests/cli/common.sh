@@ -19,6 +19,28 @@ expect() {
 # has out|err TEXT DESCRIPTION: the last command's output holds the text.
 has() { grep -q -- "$2" "$work/$1" && ok "$3" || fail "$3: $(cat "$work/$1")"; }
 
+# lacks out|err TEXT DESCRIPTION: the last command's output does not hold it.
+lacks() { grep -q -- "$2" "$work/$1" && fail "$3: $(cat "$work/$1")" || ok "$3"; }
+
+# fingerprint FILE: the checksum of its bytes, to see later whether it
+# changed; "none" when there is no such file.
+fingerprint() { if [ -f "$1" ]; then cksum < "$1"; else echo none; fi; }
+
+# unchanged FILE FINGERPRINT DESCRIPTION: the file still has those bytes.
+unchanged() {
+  if [ "$(fingerprint "$1")" = "$2" ]; then ok "$3"; else fail "$3: $1 changed"; fi
+}
+
+# only FOLDER "NAME..." DESCRIPTION: the folder holds these names and no
+# others (hidden ones included), so nothing was left behind.
+only() {
+  local got
+  got=$(ls -A "$1" | sort | tr '\n' ' ' | sed 's/ $//')
+  local want
+  want=$(tr ' ' '\n' <<<"$2" | sort | tr '\n' ' ' | sed 's/ $//')
+  if [ "$got" = "$want" ]; then ok "$3"; else fail "$3: the folder holds: $got"; fi
+}
+
 finish() {
   if [ "$failures" -eq 0 ]; then echo "all passed"; exit 0; fi
   echo "$failures failed"; exit 1

@@ -45,6 +45,46 @@ grep -q 'damaged\|not a library' "$work/err" && ok "damaged archive message" || 
 cmp -s "$work/cut.klib" "$work/cut.orig" && ok "damaged archive: left as it was" || fail "damaged archive was rewritten"
 expect 1 "a directory is no library" -- "$KESTRUM" lib list "$work"
 
+# A file that is no library archive is refused and never written over with
+# a library, however short: "DESCRIPTION | printf FORMAT of its bytes".
+while IFS='|' read -r what bytes; do
+  printf "${bytes# }" > "$work/other.klib"
+  print=$(fingerprint "$work/other.klib")
+  expect 1 "not a library: $what" -- "$KESTRUM" lib add "$work/other.klib" "$work/a.ico" --type icon
+  has err "other.klib: not a library archive" "not a library: $what: says so"
+  unchanged "$work/other.klib" "$print" "not a library: $what: left as it was"
+done <<'EOF'
+a four-byte note               | abc\n
+an empty file                  |
+five zero bytes                | \0\0\0\0\0
+a record that does not start 0 | \1\0\0\0\0\0
+an empty library and more      | \0\0\0\0\0\0more
+EOF
+
+# A library whose IDs have run out (an item holds 0xFFFFFFFF) gets no item
+# with ID 0, which would read as a database ID.
+full="$work/full.klib"
+printf '\0\0\0\0\1\0\377\377\0\0\13\0CZELResItem\0\0\0\0\377\377\377\377\0\2\0\0\0\0\0\0\0\0' > "$full"
+print=$(fingerprint "$full")
+expect 1 "add when the IDs have run out" -- "$KESTRUM" lib add "$full" "$work/a.ico" --type icon
+has err "full.klib: no IDs left in the library" "no IDs left, naming the file"
+unchanged "$full" "$print" "the full library is left as it was"
+
+# Two commands adding to one library at the same time both land: 2 x 100
+# adds give 200 items with 200 different IDs.
+shared="$work/shared.klib"
+for who in a b; do
+  ( for i in $(seq 100); do "$KESTRUM" lib add "$shared" "$work/a.ico" --type icon --name "$who$i" || echo failed; done \
+      > "$work/adds-$who" 2>&1 ) &
+done
+wait
+grep -q failed "$work/adds-a" "$work/adds-b" && fail "concurrent adds: $(grep -h -A1 failed "$work"/adds-* | head -4)" \
+  || ok "concurrent adds all succeed"
+[ "$(sort -u "$work/adds-a" "$work/adds-b" | wc -l)" = 200 ] && ok "200 different IDs reported" \
+  || fail "IDs reported twice: $(sort "$work/adds-a" "$work/adds-b" | uniq -d | head -3)"
+"$KESTRUM" lib list "$shared" | grep -q '^200 resources' && ok "all 200 items are in the library" \
+  || fail "items lost: $("$KESTRUM" lib list "$shared" | tail -1)"
+
 # Drawing resources into PNG files.
 DATA="$2"
 pixel() { python3 "$(dirname "$0")/png_pixel.py" "$@"; }

@@ -16,8 +16,12 @@
 
 #include "afx/ado/ado.h"
 #include "tests/afx/ado/ado_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/database_file.h"
 
 using namespace adotest;
+using testchild::ExitCode;
+using testchild::RunChild;
 
 namespace {
 
@@ -34,40 +38,25 @@ unsigned RowSeed(int writer, int index)
     return static_cast<unsigned>(writer * 100000 + index);
 }
 
-// Runs body in a child process, whose exit status is body's result (or 2
-// for a COM error, which it prints).
-pid_t RunChild(const std::function<int()>& body)
-{
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    int code = 1;
-    try {
-        code = body();
-    } catch (_com_error& e) {
-        std::fprintf(stderr, "child %d: COM error %08x: %s\n", static_cast<int>(getpid()),
-                     static_cast<unsigned>(e.Error()), static_cast<const char*>(e.Description()));
-        code = 2;
-    } catch (...) {
-        code = 3;
-    }
-    _exit(code);
-}
-
-int ExitCode(pid_t pid)
-{
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-_RecordsetPtr OpenOwn(const std::string& connection)
+// A recordset over every row, on a connection of its own: opened from the
+// text as the resource pages open theirs, or, for reading only, on a
+// connection whose mode says so, as the shared library opens its own.
+_RecordsetPtr OpenOwn(const std::string& connection, ConnectModeEnum mode = adModeUnknown)
 {
     _RecordsetPtr rs;
     if (FAILED(rs.CreateInstance(__uuidof(Recordset))))
         _com_issue_error(E_FAIL);
-    rs->Open("SELECT * FROM RESTABLE", _variant_t(connection.c_str()), adOpenDynamic, adLockOptimistic, adCmdText);
+    if (mode == adModeUnknown) {
+        rs->Open("SELECT * FROM RESTABLE", _variant_t(connection.c_str()), adOpenDynamic, adLockOptimistic, adCmdText);
+        return rs;
+    }
+    _ConnectionPtr own;
+    if (FAILED(own.CreateInstance(__uuidof(Connection))))
+        _com_issue_error(E_FAIL);
+    own->PutMode(mode);
+    own->Open(connection.c_str(), "", "", adConnectUnspecified);
+    rs->Open("SELECT * FROM RESTABLE", _variant_t(static_cast<IDispatch*>(own.GetInterfacePtr()), true), adOpenDynamic,
+             adLockOptimistic, adCmdText);
     return rs;
 }
 
@@ -114,9 +103,8 @@ struct ReaderReport {
 
 // Walks the table and looks the rows it has seen up by ID, again and again,
 // until one walk sees every row.
-int Reader(const std::string& connection, long expectedRows, int fd)
+int Reader(const _RecordsetPtr& rs, long expectedRows, int fd)
 {
-    _RecordsetPtr rs = OpenOwn(connection);
     ReaderReport report;
     std::map<LONG, std::string> seen;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -166,7 +154,7 @@ TEST(AdoConcurrency, FourWritingProcessesAndAReaderShareOneFile)
     ASSERT_EQ(pipe(readerPipe), 0);
     pid_t reader = RunChild([&] {
         close(readerPipe[0]);
-        return Reader(connection, kWriters * kRowsPerWriter, readerPipe[1]);
+        return Reader(OpenOwn(connection), kWriters * kRowsPerWriter, readerPipe[1]);
     });
     close(readerPipe[1]);
 
@@ -221,6 +209,73 @@ TEST(AdoConcurrency, FourWritingProcessesAndAReaderShareOneFile)
         }
     }
     EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
+    // The writers kept the file's rollback journal.
+    EXPECT_EQ(dbfile::JournalVersions(db.Path()), "1 1");
+}
+
+// A user who may read the file but not write it or its folder, reading for
+// reading only as the shared library does, keeps finding every row while
+// another process adds rows: the writer leaves the file's journal as it was,
+// and the busy timeout covers the moments the writer holds its lock.
+TEST(AdoConcurrency, AReaderWhoCannotWriteTheFolderAnswersWhileAWriterAdds)
+{
+    std::string whyNot;
+    std::optional<testchild::Account> account = testchild::UnprivilegedAccount(&whyNot);
+    if (!account)
+        GTEST_SKIP() << whyNot;
+    constexpr int kRows = 1000;
+    TempDatabase db;
+    db.LetOthersRead();
+    const std::string connection = db.ConnectionText();
+
+    testchild::StepSignal opened;
+    testchild::StepSignal writerGone;
+    int readerPipe[2];
+    ASSERT_TRUE(opened.Usable() && writerGone.Usable());
+    ASSERT_EQ(pipe(readerPipe), 0);
+    pid_t reader = testchild::RunChildAs(*account, [&] {
+        close(readerPipe[0]);
+        opened.CloseReading();
+        writerGone.CloseWriting();
+        if (access(db.Dir().c_str(), W_OK) == 0 || access(db.Path().c_str(), W_OK) == 0)
+            return 5;
+        _RecordsetPtr rs = OpenOwn(connection, adModeRead);
+        opened.Send();
+        int code = Reader(rs, kRows, readerPipe[1]);
+        // And once the writer has closed the file, every row still reads.
+        if (!writerGone.Wait())
+            return 8;
+        for (long id = 1; id <= kRows; ++id) {
+            if (!Seek(rs, id))
+                return 9;
+        }
+        return code;
+    });
+    close(readerPipe[1]);
+    opened.CloseWriting();
+    writerGone.CloseReading();
+    ASSERT_TRUE(opened.Wait().has_value()) << "the reader did not open the file; exit " << ExitCode(reader);
+
+    pid_t writer = RunChild([&] {
+        _RecordsetPtr rs = OpenOwn(connection);
+        for (int i = 0; i < kRows; ++i)
+            AddRow(rs, 0, i, 256);
+        return 0;
+    });
+    EXPECT_EQ(ExitCode(writer), 0);
+    writerGone.Send();
+    ReaderReport report;
+    ASSERT_EQ(read(readerPipe[0], &report, sizeof report), static_cast<ssize_t>(sizeof report))
+        << "the reader stopped; exit " << ExitCode(reader);
+    close(readerPipe[0]);
+    EXPECT_EQ(ExitCode(reader), 0);
+    EXPECT_EQ(report.failures, 0);
+    EXPECT_EQ(report.rowsSeen, kRows);
+    EXPECT_GE(report.lookups, kRows);
+
+    EXPECT_EQ(dbfile::JournalVersions(db.Path()), "1 1");
+    EXPECT_EQ(dbfile::FilesBeside(db.Path()), std::vector<std::string>());
+    EXPECT_EQ(db.Raw().Count(), kRows);
 }
 
 TEST(AdoConcurrency, AWriterKilledHalfWayLeavesEveryRowWhoseUpdateReturned)

@@ -673,6 +673,56 @@ TEST_F(RecordsetTest, ATableWithoutAnIntegerKeyMovesByItsRowids)
     }
 }
 
+TEST_F(RecordsetTest, OnlyTheColumnThatIsTheRowsKeySaysSoAndGivesTheKeyAsItsValue)
+{
+    // The engine makes a lone INTEGER PRIMARY KEY the rowid itself, except
+    // when it keeps the key in an index of its own: then the column holds
+    // values of its own (here NULL), and reading the rowid in its place
+    // would make IDs up.
+    struct {
+        const char* columns;
+        bool key;
+    } cases[] = {
+        {"ID INTEGER PRIMARY KEY, NAME TEXT", true},
+        {"ID integer PRIMARY KEY AUTOINCREMENT, NAME TEXT", true},
+        {"ID INTEGER, NAME TEXT, PRIMARY KEY (ID DESC)", true},
+        {"ID INTEGER PRIMARY KEY DESC, NAME TEXT", false},
+        {"ID INT PRIMARY KEY, NAME TEXT", false},
+        {"ID INTEGER, NAME TEXT", false},
+        {"ID INTEGER, NAME TEXT, PRIMARY KEY (ID, NAME)", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string table = "SHAPE" + std::to_string(++n);
+        db.Raw().Exec("CREATE TABLE " + table + " (" + c.columns + "); INSERT INTO " + table +
+                      " (rowid, NAME) VALUES (7, 'x')");
+        _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()), ("SELECT * FROM " + table).c_str());
+        FieldsPtr fields = rs->GetFields();
+        long attributes = fields->GetItem(0L)->GetAttributes();
+        EXPECT_EQ((attributes & adFldKeyColumn) != 0, c.key) << c.columns;
+        EXPECT_EQ((attributes & adFldRowID) != 0, c.key) << c.columns;
+        EXPECT_EQ(attributes & adFldUpdatable, c.key ? 0 : adFldUpdatable) << c.columns;
+        EXPECT_EQ(fields->GetItem(1L)->GetAttributes(), adFldUpdatable) << c.columns;
+        _variant_t id = Value(rs, 0);
+        if (c.key)
+            EXPECT_EQ(static_cast<long>(id), 7) << c.columns;
+        else
+            EXPECT_EQ(id.vt, VT_NULL) << c.columns;
+    }
+}
+
+TEST_F(RecordsetTest, TheCatalogOpensAsATableThatListsTheTables)
+{
+    db.Raw().Exec("CREATE TABLE NOTES (TEXT TEXT)");
+    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()),
+                                     "SELECT * FROM sqlite_master WHERE type = 'table'");
+    std::vector<std::string> names;
+    for (; !AtEof(rs); rs->MoveNext())
+        names.push_back(Utf8Of(rs->GetFields()->GetItem("name")->GetValue()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"NOTES", "RESTABLE", "sqlite_sequence"}));
+}
+
 TEST_F(RecordsetTest, AClosedOrMissingObjectFailsAsACOMError)
 {
     // A null pointer.

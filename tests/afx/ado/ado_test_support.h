@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "afx/ado/ado.h"
+#include "tests/support/scratch_folder.h"
 
 namespace adotest {
 
@@ -40,6 +41,10 @@ public:
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             ADD_FAILURE() << "raw open failed: " << sqlite3_errmsg(m_db);
         sqlite3_busy_timeout(m_db, 10000);
+        // The test's own changes need not survive a power cut; without syncs
+        // a commit into a file with a rollback journal takes well under the
+        // time the objects trust rows they read ahead.
+        sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
     ~RawDb() { sqlite3_close_v2(m_db); }
     RawDb(const RawDb&) = delete;
@@ -128,25 +133,24 @@ private:
 // A private folder holding Resource.mdb with an empty RESTABLE.
 class TempDatabase {
 public:
-    TempDatabase()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "afx-ado-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        m_dir = pattern;
-        m_path = m_dir + "/Resource.mdb";
-        Create();
-    }
-    ~TempDatabase()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    TempDatabase() : m_path(m_folder.Path("Resource.mdb")) { Create(); }
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 
     const std::string& Path() const { return m_path; }
-    const std::string& Dir() const { return m_dir; }
+    const std::string& Dir() const { return m_folder.Dir(); }
+    // Other users may read the folder and the files now in it, and write
+    // nothing there.
+    void LetOthersRead() const
+    {
+        using std::filesystem::perms;
+        const perms readable = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir())) {
+            if (entry.is_regular_file())
+                std::filesystem::permissions(entry.path(), readable);
+        }
+        std::filesystem::permissions(Dir(), readable | perms::owner_exec | perms::group_exec | perms::others_exec);
+    }
     std::string ConnectionText() const { return "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + m_path; }
     RawDb Raw() const { return RawDb(m_path); }
 
@@ -159,7 +163,7 @@ private:
         sqlite3_close_v2(db);
     }
 
-    std::string m_dir;
+    ScratchFolder m_folder;
     std::string m_path;
 };
 

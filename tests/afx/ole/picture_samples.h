@@ -71,6 +71,32 @@ inline QByteArray Encode(const QImage& image, const char* format)
     return bytes;
 }
 
+inline QByteArray BigEndian32(quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+// A PNG chunk whose length field says declared, whatever data it holds; its
+// CRC is left 0.
+inline QByteArray PngChunk(const char* type, const QByteArray& data, quint32 declared)
+{
+    return BigEndian32(declared) + QByteArray(type, 4) + data + QByteArray(4, '\0');
+}
+
+// The signature and IHDR chunk (with its CRC) of a 1x1 PNG.
+inline QByteArray PngHead()
+{
+    return Encode(Quadrants(1, 1), "PNG").left(33);
+}
+
+// The hostile picture of the bug report, 52 bytes: a PNG whose second chunk,
+// of the given type, claims declared bytes and holds 11.
+inline QByteArray PngClaiming(const char* type, quint32 declared)
+{
+    return PngHead() + PngChunk(type, QByteArray("Comment\0abc", 11), declared).left(19);
+}
+
 // A GIF of several frames, each filled with one colour of a four-colour
 // table. Qt writes no GIF, so the file is put together here: the image data
 // is LZW that restarts (a clear code) every two pixels, which keeps every

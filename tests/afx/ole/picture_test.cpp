@@ -9,6 +9,7 @@
 
 #include "afx/ui/dc_qt.h"
 #include "tests/afx/ole/picture_samples.h"
+#include "tests/support/peak_memory.h"
 
 using namespace picture_samples;
 
@@ -243,6 +244,23 @@ TEST(OleLoadPicture, BytesThatAreNoPictureFailWithNull)
         EXPECT_EQ(picture.p, nullptr);
         if (picture.p == sentinel)
             picture.p = nullptr;
+    }
+}
+
+TEST(OleLoadPicture, ChunksClaimingMoreThanTheBytesCostNoMemory)
+{
+    // 52 bytes that made the decoder allocate what their second chunk
+    // claims, 1.5 GB or nearly 2 GB, before it found the bytes missing.
+    for (const char* type : {"tEXt", "iTXt", "zTXt", "sPLT"}) {
+        for (quint32 claimed : {1500000000u, 0x7FFFFFF0u}) {
+            SCOPED_TRACE(std::string(type) + " claiming " + std::to_string(claimed));
+            PictureRef picture;
+            HRESULT hr = S_OK;
+            const long long rise = PeakRiseDuring([&] { hr = Load(PngClaiming(type, claimed), picture); });
+            EXPECT_EQ(hr, CTL_E_INVALIDPICTURE);
+            EXPECT_EQ(picture.p, nullptr);
+            EXPECT_LT(rise, 64LL << 20);
+        }
     }
 }
 

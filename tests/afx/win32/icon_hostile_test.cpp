@@ -10,7 +10,9 @@
 #include <ostream>
 #include <string>
 
+#include "tests/afx/ole/picture_samples.h"
 #include "tests/afx/win32/icon_test_support.h"
+#include "tests/support/peak_memory.h"
 
 using namespace icon_test;
 
@@ -288,4 +290,25 @@ TEST(IconHostile, EmptyNullAndTinyInputs)
     const Bytes file = ReadFixture("multi.ico");
     EXPECT_FALSE(Load(file, IMAGE_BITMAP));
     EXPECT_FALSE(Load(file, 7));
+}
+
+TEST(IconHostile, PngImagesWhoseChunksClaimMoreThanTheBytesCostNoMemory)
+{
+    // The reported 74-byte icon: one entry holding a 52-byte PNG whose
+    // second chunk claims 1.5 GB (or nearly 2 GB) that Qt's PNG reader
+    // allocated before finding the bytes missing.
+    for (const char* type : {"tEXt", "iTXt", "zTXt", "sPLT"}) {
+        for (quint32 claimed : {1500000000u, 0x7FFFFFF0u}) {
+            SCOPED_TRACE(std::string(type) + " claiming " + std::to_string(claimed));
+            const QByteArray png = picture_samples::PngClaiming(type, claimed);
+            const Bytes file = SingleEntryIcon(Bytes(png.begin(), png.end()));
+            ASSERT_EQ(file.size(), 74u);
+            const long long rise = PeakRiseDuring([&] {
+                for (UINT kind : {IMAGE_ICON, IMAGE_CURSOR})
+                    for (int size : {0, 16})
+                        EXPECT_FALSE(Load(file, kind, size, size));
+            });
+            EXPECT_LT(rise, 64LL << 20);
+        }
+    }
 }

@@ -6,39 +6,17 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "afx/core/file.h"
+#include "afx/win32/debug_output.h"
+#include "tests/support/fifo_watchdog.h"
+#include "tests/support/private_tmp.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
-
-// Sets an environment variable for one scope (unset with null).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // A scratch directory of the test's own, removed with everything in it.
 class TempPathTest : public ::testing::Test {
@@ -217,34 +195,86 @@ TEST_F(TempPathTest, BufferSizesFollowWin32)
     EXPECT_EQ(GetTempPath(sizeof buffer, buffer), length);
 }
 
-TEST_F(TempPathTest, NoUsableBaseGivesZero)
+TEST_F(TempPathTest, WhereTheUsualFolderCannotBeOursAPrivateOneIsMadeElsewhere)
 {
-    // Every base planted, /tmp included: done in a child process with a
-    // mount namespace of its own, where /tmp is a fresh file system, so the
-    // real /tmp is never touched.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(77);
-        if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
-            ::_exit(77);
-        const std::string tmpFolder = "/tmp/afx-" + std::to_string(::geteuid());
-        if (::mkdir(tmpFolder.c_str(), 0777) != 0 || ::chmod(tmpFolder.c_str(), 0777) != 0)
-            ::_exit(3);
-        ::setenv("XDG_RUNTIME_DIR", "/nonexistent/runtime", 1);
-        ::setenv("TMPDIR", "/tmp", 1);
-        char buffer[512];
-        std::memset(buffer, '#', sizeof buffer);
-        const DWORD n = GetTempPathA(sizeof buffer, buffer);
-        ::_exit(n == 0 && buffer[0] == '#' ? 0 : 1);
+    // Every base's usual folder planted, /tmp's included, by someone else:
+    // done where /tmp is a file system of the test's own.
+    struct Case {
+        const char* name;
+        // Puts something at the usual folder's name; false when it cannot.
+        bool (*plant)(const std::string& folder);
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [](const std::string& folder) {
+             // Changing a folder's owner needs root.
+             return ::mkdir(folder.c_str(), 0700) == 0 &&
+                    ::chown(folder.c_str(), ::geteuid() == 65534 ? 65533 : 65534, ::getegid()) == 0;
+         }},
+        {"a folder open to everyone",
+         [](const std::string& folder) {
+             return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0777) == 0;
+         }},
+        {"a link to another folder",
+         [](const std::string& folder) {
+             return ::mkdir("/tmp/theirs", 0700) == 0 && ::symlink("/tmp/theirs", folder.c_str()) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> failure = RunWithPrivateTmp([&]() -> std::string {
+            const std::string usual = "/tmp/afx-" + std::to_string(::geteuid());
+            struct stat planted;
+            if (!c.plant(usual) || ::lstat(usual.c_str(), &planted) != 0)
+                return "nothing could be planted";
+            ::setenv("XDG_RUNTIME_DIR", "/nonexistent/runtime", 1);
+            ::unsetenv("TMPDIR");
+            std::vector<std::string> traces;
+            const AfxDebugListener previous =
+                AfxSetDebugListener([&](LPCSTR text) { traces.emplace_back(text); });
+            const std::string first = GetTempPathString();
+            const std::string second = GetTempPathString();
+            AfxSetDebugListener(previous);
+
+            if (first.rfind(usual + "-", 0) != 0 || first.back() != '/')
+                return "the folder given is " + first;
+            if (second != first)
+                return "asked again, the folder given is " + second;
+            struct stat st;
+            if (::lstat(first.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+                (st.st_mode & 07777) != 0700)
+                return "the folder given is not private";
+            struct stat after;
+            if (::lstat(usual.c_str(), &after) != 0 || after.st_mode != planted.st_mode ||
+                after.st_uid != planted.st_uid)
+                return "the planted folder was changed";
+            if (traces.size() != 1 || traces[0].find(usual) == std::string::npos ||
+                traces[0].find(first.substr(0, first.size() - 1)) == std::string::npos)
+                return "the trace was not one line naming both folders";
+            return "";
+        });
+        if (!failure)
+            GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(*failure, "");
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
+}
+
+TEST_F(TempPathTest, NowhereToMakeAFolderGivesZero)
+{
+    // /tmp read-only and no other base: no folder can be had at all.
+    const std::optional<std::string> failure = RunWithPrivateTmp(
+        []() -> std::string {
+            ::setenv("XDG_RUNTIME_DIR", "/nonexistent/runtime", 1);
+            ::setenv("TMPDIR", "/tmp", 1);
+            char buffer[512];
+            std::memset(buffer, '#', sizeof buffer);
+            const DWORD n = GetTempPathA(sizeof buffer, buffer);
+            return n == 0 && buffer[0] == '#' ? "" : "GetTempPath gave " + std::to_string(n);
+        },
+        PrivateTmp::ReadOnly);
+    if (!failure)
         GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "GetTempPath gave a folder when none was private";
+    EXPECT_EQ(*failure, "");
 }
 
 TEST_F(TempPathTest, NoFollowRefusesALinkPlantedAtAFileName)
@@ -281,4 +311,39 @@ TEST_F(TempPathTest, NoFollowRefusesALinkPlantedAtAFileName)
     ASSERT_TRUE(opened);
     file.Close();
     EXPECT_EQ(ModeOf(name) & 07777, 0600u);
+}
+
+TEST_F(TempPathTest, RegularOnlyRefusesAFifoOrADeviceWithoutWaiting)
+{
+    const std::string dir = Dir("special");
+    const UINT flags = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::osNoFollow |
+                       CFile::osPrivate | CFile::osRegularOnly;
+    const std::string fifo = dir + "/temp0.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CFile file;
+    {
+        // Without a reader, opening for writing would wait for one.
+        FifoWatchdog watchdog(fifo);
+        EXPECT_FALSE(file.Open(fifo.c_str(), flags));
+        EXPECT_FALSE(watchdog.Finish()) << "the open waited for someone to read the FIFO";
+    }
+    // With a reader it opens at once, and is still no file.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    CFileException error;
+    EXPECT_FALSE(file.Open(fifo.c_str(), flags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    ::close(reader);
+    EXPECT_FALSE(file.Open("/dev/null", CFile::modeWrite | CFile::osRegularOnly));
+    EXPECT_FALSE(file.IsOpen());
+
+    // A regular file opens, and reads and writes as usual.
+    const std::string plain = dir + "/temp1.txt";
+    ASSERT_TRUE(file.Open(plain.c_str(), flags));
+    file.Write("abc", 3);
+    file.Close();
+    ASSERT_TRUE(file.Open(plain.c_str(), CFile::modeRead | CFile::osRegularOnly));
+    char text[4] = {};
+    EXPECT_EQ(file.Read(text, 3), 3u);
+    EXPECT_STREQ(text, "abc");
 }

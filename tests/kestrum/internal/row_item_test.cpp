@@ -143,4 +143,30 @@ TEST(DatabaseLocation, FileBesideAModuleAndTheConnectionText)
     EXPECT_FALSE(DatabaseFileExists(""));
 }
 
+// Ordinary paths stand in the text as they are; a path that the text would
+// cut or trim goes in quotes, double ones unless single ones save doubling.
+TEST(DatabaseLocation, TheConnectionTextQuotesOnlyThePathsThatNeedIt)
+{
+    struct Case {
+        const char* path;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"/a b/Resource.mdb", "/a b/Resource.mdb"},
+        {"/a=b/it's \"so\"/Resource.mdb", "/a=b/it's \"so\"/Resource.mdb"},
+        {"/y; Data Source=/w/other.mdb", "\"/y; Data Source=/w/other.mdb\""},
+        {"/it's; here.mdb", "\"/it's; here.mdb\""},
+        {"/say \"hi\"; now.mdb", "'/say \"hi\"; now.mdb'"},
+        {"/it's \"both\"; x.mdb", "\"/it's \"\"both\"\"; x.mdb\""},
+        {"\"lead.mdb", "'\"lead.mdb'"},
+        {"'lead.mdb", "\"'lead.mdb\""},
+        {" lead.mdb", "\" lead.mdb\""},
+        {"/trail.mdb\t", "\"/trail.mdb\t\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ConnectionText(c.path), CString("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + c.value);
+    }
+}
+
 } // namespace

@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@
 #include "afx/win32/icon.h"
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/fifo_watchdog.h"
+#include "tests/support/private_tmp.h"
 
 namespace fs = std::filesystem;
 
@@ -162,11 +167,17 @@ TEST_F(TempFolder, LibraryForwardersAnswerEmptyForUnknownIdsWithoutMovingTheCoun
     EXPECT_EQ(NumberOf(lib.GetResFile(item->GetID())), (n + 1) % 10);
 }
 
+// Collects the trace lines sent while it lives; react, when given, runs on
+// each line as it is sent.
 class Traces {
 public:
-    Traces()
+    explicit Traces(std::function<void(const std::string&)> react = {})
     {
-        m_previous = AfxSetDebugListener([this](LPCSTR text) { lines.emplace_back(text); });
+        m_previous = AfxSetDebugListener([this, react](LPCSTR text) {
+            lines.emplace_back(text);
+            if (react)
+                react(lines.back());
+        });
     }
     ~Traces() { AfxSetDebugListener(m_previous); }
     std::vector<std::string> lines;
@@ -214,6 +225,122 @@ TEST_F(TempFolder, IconsLoadAtTheStoredOrTheRequestedSize)
     EXPECT_EQ(traces.lines[6].rfind("Ready to LoadImage, " + folder.string(), 0), 0u);
     EXPECT_EQ(traces.lines[7].rfind("::LoadImage finished, icon handle: ", 0), 0u);
     EXPECT_NE(traces.lines[7], "::LoadImage finished, icon handle: 0");
+}
+
+// The pixels of the handle's first frame (none for no handle); the handle
+// is freed.
+std::vector<DWORD> FirstFrame(HICON icon)
+{
+    std::vector<DWORD> pixels;
+    if (icon) {
+        EXPECT_TRUE(AfxGetIconPixels(icon, 0, &pixels, nullptr));
+        DestroyIcon(icon);
+    }
+    return pixels;
+}
+
+std::vector<DWORD> FirstFrameOf(const Bytes& bytes, UINT type, int size)
+{
+    return FirstFrame(AfxLoadIconFromMemory(bytes.data(), bytes.size(), type, size, size));
+}
+
+TEST_F(TempFolder, IconsAndCursorsComeFromTheItemsBytesWhateverItsFileHoldsByThen)
+{
+    // Another process of the user, numbering its files from the same
+    // counter value, writes its own icon under the same name the moment
+    // this item's file is closed.
+    const Bytes ours = ReadFile(Fixture("multi.ico"));
+    const Bytes theirs = ReadFile(Fixture("depth8.ico"));
+    ASSERT_NE(FirstFrameOf(ours, IMAGE_ICON, 16), FirstFrameOf(theirs, IMAGE_ICON, 16));
+    auto overwriteOnClose = [&](const Bytes& with) {
+        return [this, with](const std::string& line) {
+            if (line != "file closed")
+                return;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                std::ofstream out(entry.path(), std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(with.data()), static_cast<std::streamsize>(with.size()));
+            }
+        };
+    };
+
+    std::unique_ptr<CZELResItem> icon(Item(RESTYPE_ICON, ours));
+    {
+        Traces traces(overwriteOnClose(theirs));
+        EXPECT_EQ(FirstFrame(icon->LoadIcon(16, 16)), FirstFrameOf(ours, IMAGE_ICON, 16));
+        // The file was taken over, and the traces are those of a file load.
+        ASSERT_EQ(traces.lines.size(), 8u);
+        const std::string ready = traces.lines[6];
+        const std::string path = ready.substr(20, ready.find(" width: ") - 20);
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_EQ(traces.lines[7].rfind("::LoadImage finished, icon handle: ", 0), 0u);
+    }
+
+    // A cursor, with an animated cursor written over its file.
+    std::unique_ptr<CZELResItem> cursor(Item(RESTYPE_CURSOR, ReadFile(Fixture("pointer.cur"))));
+    {
+        Traces traces(overwriteOnClose(ReadFile(Fixture("busy.ani"))));
+        HICON handle = cursor->LoadCursor();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(AfxGetIconFrameCount(handle), 1);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(handle, &info));
+        EXPECT_EQ(info.xHotspot, 5u);
+        EXPECT_EQ(info.yHotspot, 27u);
+        EXPECT_TRUE(DestroyCursor(handle));
+    }
+}
+
+TEST_F(TempFolder, AFifoAtTheNextNameIsRefusedWithoutWaitingAndTheCounterMovesOn)
+{
+    std::unique_ptr<CZELResItem> item(Item(RESTYPE_ICON, ReadFile(Fixture("multi.ico"))));
+    const int n = NumberOf(item->GetResFile());
+    const fs::path fifo = folder / ("temp" + std::to_string((n + 1) % 10) + ".txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    FifoWatchdog watchdog(fifo.string());
+    EXPECT_EQ(item->LoadIcon(0, 0), nullptr); // as for a file another program holds
+    EXPECT_FALSE(watchdog.Finish()) << "LoadIcon waited for someone to read the FIFO";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(NumberOf(item->GetResFile()), (n + 2) % 10);
+}
+
+TEST(TempFolderOfAnotherUser, IconsAndCursorsLoadFromAPrivateFolderOfTheirOwn)
+{
+    // Another user made /tmp/afx-<uid> first; there is no other base.
+    const Bytes icon = ReadFile(Fixture("multi.ico"));
+    const Bytes cursor = ReadFile(Fixture("pointer.cur"));
+    const std::optional<std::string> failure = RunWithPrivateTmp([&]() -> std::string {
+        const std::string usual = "/tmp/afx-" + std::to_string(geteuid());
+        if (mkdir(usual.c_str(), 0700) != 0 || chown(usual.c_str(), geteuid() == 65534 ? 65533 : 65534, getegid()) != 0)
+            return "another user's folder could not be planted (that needs root)";
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("TMPDIR");
+
+        CZELResItem iconItem;
+        iconItem.SetType(RESTYPE_ICON);
+        iconItem.SetData(icon.data(), static_cast<DWORD>(icon.size()));
+        HICON handle = iconItem.LoadIcon(0, 0);
+        if (!handle)
+            return "no icon";
+        DestroyIcon(handle);
+        CZELResItem cursorItem;
+        cursorItem.SetType(RESTYPE_CURSOR);
+        cursorItem.SetData(cursor.data(), static_cast<DWORD>(cursor.size()));
+        handle = cursorItem.LoadCursor();
+        if (!handle)
+            return "no cursor";
+        DestroyCursor(handle);
+
+        const std::string path = iconItem.GetResFile().str();
+        if (path.rfind(usual + "-", 0) != 0)
+            return "the temporary file is " + path;
+        if (!fs::is_empty(usual))
+            return "a file went into the other user's folder";
+        return "";
+    });
+    if (!failure)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(*failure, "");
 }
 
 TEST_F(TempFolder, IconOfAnotherTypeIsNullAndSendsOnlyTheFirstTrace)
@@ -431,6 +558,71 @@ TEST(DrawJpeg, DecodedPictureIsKeptUntilClearOrAssignment)
     item.Clear();
     item.SetData(junk.data(), static_cast<DWORD>(junk.size()));
     EXPECT_FALSE(item.DrawJpeg(&dc, CRect(0, 0, 50, 50), TRUE));
+}
+
+// Counts the warnings Qt sends while it lives: Qt's JPEG decoder reports
+// what it fails on.
+class DecoderWarnings {
+public:
+    DecoderWarnings() : m_previous(qInstallMessageHandler(&DecoderWarnings::Count)) { s_count = 0; }
+    ~DecoderWarnings() { qInstallMessageHandler(m_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void Count(QtMsgType type, const QMessageLogContext&, const QString&)
+    {
+        if (type == QtWarningMsg)
+            ++s_count;
+    }
+    static inline int s_count = 0;
+    QtMessageHandler m_previous;
+};
+
+TEST(DrawJpeg, BytesFoundToBeNoPictureAreNotDecodedAgainWhileTheyStayTheSame)
+{
+    // JPEGs whose headers hold but whose start of scan became an end of
+    // image: the decoder reads them, finds no image and says so.
+    const Bytes good = Encode(Grid(96), "JPG");
+    const Bytes scan = {0xFF, 0xDA};
+    const auto at = std::search(good.begin(), good.end(), scan.begin(), scan.end());
+    ASSERT_NE(at, good.end());
+    const size_t sos = static_cast<size_t>(at - good.begin());
+    Bytes damaged = good;
+    damaged[sos + 1] = 0xD9;
+    Bytes damagedElsewhere = damaged;
+    damagedElsewhere[sos + 20] ^= 0xFF; // in the image data, after the end
+    QImage canvas(50, 50, QImage::Format_ARGB32);
+    CPainterDC dc(&canvas);
+    const CRect rect(0, 0, 50, 50);
+
+    CZELResItem item;
+    item.SetType(RESTYPE_IMAGE);
+    item.SetData(damaged.data(), static_cast<DWORD>(damaged.size()));
+    DecoderWarnings warnings;
+    EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    const int once = warnings.count();
+    ASSERT_GT(once, 0);
+    for (int call = 0; call < 3; ++call)
+        EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    EXPECT_EQ(warnings.count(), once) << "the same bytes were decoded again";
+
+    // Bytes changed in place, to others of the same size, are decoded: a
+    // damaged picture fails again, a sound one draws.
+    auto replaceInPlace = [&](const Bytes& with) {
+        std::memcpy(item.GetData()->GetData(), with.data(), with.size());
+    };
+    replaceInPlace(damagedElsewhere);
+    EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    EXPECT_GT(warnings.count(), once);
+    replaceInPlace(good);
+    EXPECT_TRUE(item.DrawJpeg(&dc, rect, TRUE));
+
+    // Clear forgets what failed: the damaged bytes are tried afresh.
+    const int before = warnings.count();
+    item.Clear();
+    item.SetData(damaged.data(), static_cast<DWORD>(damaged.size()));
+    EXPECT_FALSE(item.DrawJpeg(&dc, rect, TRUE));
+    EXPECT_GT(warnings.count(), before);
 }
 
 TEST(SaveAs, WritesTheBytesOrQuietlyNothing)

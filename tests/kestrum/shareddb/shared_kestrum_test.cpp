@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <climits>
 #include <fstream>
@@ -8,6 +11,8 @@
 
 #include "kestrum/kestrum.h"
 #include "afx/win32/icon.h"
+#include "tests/support/child_process.h"
+#include "tests/support/database_file.h"
 #include "tests/support/resource_db.h"
 
 namespace {
@@ -127,6 +132,46 @@ TEST_F(SharedKestrumTest, ChangeDatabaseToAMissingPathKeepsTheOldOne)
     EXPECT_NE(shared.GetResItem(static_cast<DWORD>(id)), nullptr);
 }
 
+// The path is one value of the connection text, whatever it holds: a path
+// that names another file inside it opens itself, never that file.
+TEST_F(SharedKestrumTest, ChangeDatabaseOpensExactlyThePathItIsGiven)
+{
+    const std::string w = db->Dir().string();
+    const DWORD id = static_cast<DWORD>(db->Insert("decoy", RESTYPE_IMAGE, std::nullopt, std::nullopt));
+    db->Exec("PRAGMA journal_mode=DELETE"); // every row in the file itself, for the copies
+    std::filesystem::copy_file(db->Path(), w + "/other.mdb");
+
+    const std::string names[] = {
+        "y; Data Source=" + w + "/other.mdb",
+        "y;Data Source='" + w + "/other.mdb'",
+        "it's \"here\"; Data Source=" + w + "/other.mdb",
+        "say \"hi\"; now.mdb",
+        "\"quoted\".mdb",
+        "'quoted'.mdb",
+        "a=b.mdb",
+        "ends in a blank.mdb ",
+    };
+    auto sqlText = [](const std::string& text) {
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        return quoted + "'";
+    };
+    for (const std::string& name : names) {
+        const std::string path = w + "/" + name;
+        SCOPED_TRACE(path);
+        db->Exec("UPDATE RESTABLE SET NAME=" + sqlText(name));
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(db->Path(), path);
+
+        CSharedKestrum shared;
+        ASSERT_TRUE(shared.ChangeDatabase(CString(path.c_str())));
+        CZELResItem* item = shared.GetResItem(id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetName(), CString(name.c_str()));
+    }
+}
+
 TEST_F(SharedKestrumTest, ChangeDatabaseToAFileThatIsNoDatabaseReportsAndCloses)
 {
     long long id = db->Insert("x", 1, std::nullopt, std::nullopt);
@@ -187,30 +232,67 @@ TEST_F(SharedKestrumTest, ForwardersTraceAndAnswerEmptyWithoutAnItem)
     EXPECT_EQ(file.Right(4), ".txt");
 }
 
-// Init looks for Resource.mdb beside the module's own file. This is the one
-// test that puts a file there.
+// Init looks for Resource.mdb beside the module's own file. The tests that
+// put one there take turns (they may run at once in other processes) and
+// leave no database there.
+class DatabaseBesideTheModule {
+public:
+    DatabaseBesideTheModule()
+    {
+        char modulePath[PATH_MAX];
+        if (GetModuleFileName(GetModuleHandle("libkestrum.so"), modulePath, sizeof modulePath) == 0)
+            ADD_FAILURE() << "the module's path is unknown";
+        std::filesystem::path folder = std::filesystem::path(modulePath).parent_path();
+        m_path = (folder / "Resource.mdb").string();
+        m_lock = open((folder / "Resource.mdb.test-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lock < 0 || flock(m_lock, LOCK_EX) != 0)
+            ADD_FAILURE() << "cannot take turns at " << folder;
+        RemoveAll();
+    }
+    ~DatabaseBesideTheModule()
+    {
+        RemoveAll();
+        if (m_lock >= 0)
+            close(m_lock); // and the turn passes
+    }
+    DatabaseBesideTheModule(const DatabaseBesideTheModule&) = delete;
+    DatabaseBesideTheModule& operator=(const DatabaseBesideTheModule&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    void RemoveAll()
+    {
+        for (const char* tail : {"", "-journal", "-wal", "-shm"})
+            std::filesystem::remove(m_path + tail);
+    }
+
+    std::string m_path;
+    int m_lock = -1;
+};
+
+// A copy of the fixture's file that holds all its rows in the file itself,
+// with a rollback journal, as `kestrum db init` makes files; any user may
+// read it.
+void CopyAsRollbackFile(ResourceDb& source, const std::string& target)
+{
+    source.Exec("PRAGMA journal_mode=DELETE");
+    std::filesystem::copy_file(source.Path(), target);
+    using std::filesystem::perms;
+    std::filesystem::permissions(target, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+}
+
 TEST(SharedKestrumInit, OpensTheDatabaseBesideTheModule)
 {
-    char modulePath[PATH_MAX];
-    ASSERT_GT(GetModuleFileName(GetModuleHandle("libkestrum.so"), modulePath, sizeof modulePath), 0u);
-    std::filesystem::path target = std::filesystem::path(modulePath).parent_path() / "Resource.mdb";
-    std::filesystem::remove(target);
+    DatabaseBesideTheModule beside;
+    std::filesystem::path target = beside.Path();
 
     CSharedKestrum shared;
     EXPECT_FALSE(shared.Init(true)); // no file: false, and no box
 
     ResourceDb source("init");
     long long id = source.Insert("beside", RESTYPE_IMAGE, std::nullopt, std::nullopt);
-    source.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    std::filesystem::copy_file(source.Path(), target);
-    struct Remove {
-        std::filesystem::path p;
-        ~Remove()
-        {
-            for (const char* tail : {"", "-wal", "-shm"})
-                std::filesystem::remove(p.string() + tail);
-        }
-    } cleanup{target};
+    CopyAsRollbackFile(source, target);
 
     ASSERT_TRUE(shared.Init(true));
     CZELResItem* item = shared.GetResItem(static_cast<DWORD>(id));
@@ -236,6 +318,89 @@ TEST(SharedKestrumInit, OpensTheDatabaseBesideTheModule)
     std::string box = testing::internal::GetCapturedStderr();
     EXPECT_EQ(box.rfind("Init Database error.\n\tCode = ", 0), 0u) << box;
     EXPECT_EQ(third.GetResItem(static_cast<DWORD>(id)), nullptr);
+}
+
+// A host that opens the database for writing and looks items up leaves the
+// file as it was; a reader who may read the file but not write it or its
+// folder (the module's folder is such a folder to it) opens it, and keeps
+// answering from it, also for rows another process wrote while it ran.
+TEST(SharedKestrumInit, AReaderWhoCannotWriteTheFolderKeepsAnsweringWhileOthersOpenAndWrite)
+{
+    std::string whyNot;
+    std::optional<testchild::Account> account = testchild::UnprivilegedAccount(&whyNot);
+    if (!account)
+        GTEST_SKIP() << whyNot;
+    DatabaseBesideTheModule beside;
+    ResourceDb source("unprivileged");
+    const DWORD first = static_cast<DWORD>(source.Insert("first", RESTYPE_IMAGE, std::nullopt, Blob(3000, 1)));
+    const DWORD second = static_cast<DWORD>(source.Insert("second", RESTYPE_GIF, "kw", Blob(80000, 2)));
+    CopyAsRollbackFile(source, beside.Path());
+    const std::string before = dbfile::Contents(beside.Path());
+    const DWORD added = second + 1;
+
+    testchild::StepSignal opened;
+    testchild::StepSignal written;
+    ASSERT_TRUE(opened.Usable() && written.Usable());
+    pid_t reader = testchild::RunChildAs(*account, [&] {
+        opened.CloseReading();
+        written.CloseWriting();
+        if (access(std::filesystem::path(beside.Path()).parent_path().c_str(), W_OK) == 0)
+            return 5;
+        CSharedKestrum shared;
+        if (!shared.Init(true))
+            return 10;
+        CZELResItem* item = shared.GetResItem(first);
+        if (!item || item->GetName() != "first")
+            return 11;
+        opened.Send();
+        if (!written.Wait())
+            return 12;
+        // Neither is in its cache: both come from the file.
+        item = shared.GetResItem(second);
+        if (!item || item->GetName() != "second" || item->GetDataSize() != 80000)
+            return 13;
+        item = shared.GetResItem(added);
+        if (!item || item->GetName() != "added")
+            return 14;
+        // And it opens the file afresh.
+        CSharedKestrum fresh;
+        if (!fresh.ChangeDatabase(CString(beside.Path().c_str())) || !fresh.GetResItem(added))
+            return 15;
+        return 0;
+    });
+    opened.CloseWriting();
+    written.CloseReading();
+    ASSERT_TRUE(opened.Wait().has_value()) << "the reader did not open the file; exit " << testchild::ExitCode(reader);
+
+    {
+        CSharedKestrum host;
+        ASSERT_TRUE(host.Init(false));
+        EXPECT_NE(host.GetResItem(first), nullptr);
+        EXPECT_NE(host.GetResItem(second), nullptr);
+        EXPECT_EQ(host.GetResItem(added), nullptr);
+        host.Clear();
+    }
+    EXPECT_TRUE(dbfile::HoldsAsBefore(beside.Path(), before));
+
+    // Another process adds a row, as the editing pages do.
+    pid_t writer = testchild::RunChild([&] {
+        _RecordsetPtr rows;
+        rows.CreateInstance(__uuidof(Recordset));
+        rows->Open("SELECT * FROM RESTABLE",
+                   _variant_t(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + beside.Path()).c_str()),
+                   adOpenDynamic, adLockOptimistic, adCmdText);
+        rows->AddNew();
+        rows->GetFields()->GetItem(1L)->PutValue("added");
+        rows->GetFields()->GetItem(2L)->PutValue(static_cast<long>(RESTYPE_IMAGE));
+        rows->Update();
+        return static_cast<DWORD>(static_cast<long>(rows->GetFields()->GetItem(0L)->GetValue())) == added ? 0 : 1;
+    });
+    EXPECT_EQ(testchild::ExitCode(writer), 0);
+    EXPECT_EQ(dbfile::JournalVersions(beside.Path()), "1 1");
+    EXPECT_EQ(dbfile::FilesBeside(beside.Path()), std::vector<std::string>());
+
+    written.Send();
+    EXPECT_EQ(testchild::ExitCode(reader), 0);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-// A bounds-checked window on the bytes of an icon, cursor or animated cursor
-// file. Every field of those files is a count, a size or an offset that a
-// hostile file may set to anything, so every read here is checked against
-// the bytes that are really there, with arithmetic that cannot overflow.
-// Framework-internal.
+// A bounds-checked window on the bytes of a file that arrived from outside:
+// an icon, a cursor, an animated cursor, a picture. Every field of those files
+// is a count, a size or an offset that a hostile file may set to anything,
+// so every read here is checked against the bytes that are really there,
+// with arithmetic that cannot overflow. Framework-internal.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 #include "afx/win32/types.h"
 
-namespace afx::icon {
+namespace afx {
 
 class ByteView {
 public:
@@ -24,11 +24,15 @@ public:
     // True when count bytes start at offset inside the view.
     bool Has(std::size_t offset, std::size_t count) const { return offset <= m_size && count <= m_size - offset; }
 
-    // Little-endian fields; nothing when they would reach past the end.
+    // Little-endian fields (Windows and RIFF files); nothing when they would
+    // reach past the end.
     std::optional<BYTE> Byte(std::size_t offset) const;
     std::optional<WORD> Word(std::size_t offset) const;
     std::optional<DWORD> Dword(std::size_t offset) const;
     std::optional<LONG> Long(std::size_t offset) const;
+    // Big-endian fields (PNG and JPEG); nothing past the end.
+    std::optional<WORD> BigWord(std::size_t offset) const;
+    std::optional<DWORD> BigDword(std::size_t offset) const;
 
     // The count bytes at offset, or nothing when they are not all there.
     std::optional<ByteView> Sub(std::size_t offset, std::size_t count) const;
@@ -36,10 +40,12 @@ public:
     std::optional<ByteView> From(std::size_t offset) const;
 
     bool StartsWith(const BYTE* prefix, std::size_t count) const;
+    // True when the count bytes at offset are there and equal these.
+    bool Matches(std::size_t offset, const char* bytes, std::size_t count) const;
 
 private:
     const BYTE* m_data = nullptr;
     std::size_t m_size = 0;
 };
 
-} // namespace afx::icon
+} // namespace afx

@@ -1,8 +1,8 @@
-#include "afx/win32/icon_bytes.h"
+#include "afx/win32/byte_view.h"
 
 #include <cstring>
 
-namespace afx::icon {
+namespace afx {
 
 std::optional<BYTE> ByteView::Byte(std::size_t offset) const
 {
@@ -34,6 +34,21 @@ std::optional<LONG> ByteView::Long(std::size_t offset) const
     return static_cast<LONG>(*value);
 }
 
+std::optional<WORD> ByteView::BigWord(std::size_t offset) const
+{
+    if (!Has(offset, 2))
+        return std::nullopt;
+    return static_cast<WORD>((m_data[offset] << 8) | m_data[offset + 1]);
+}
+
+std::optional<DWORD> ByteView::BigDword(std::size_t offset) const
+{
+    if (!Has(offset, 4))
+        return std::nullopt;
+    return (static_cast<DWORD>(m_data[offset]) << 24) | (static_cast<DWORD>(m_data[offset + 1]) << 16) |
+           (static_cast<DWORD>(m_data[offset + 2]) << 8) | static_cast<DWORD>(m_data[offset + 3]);
+}
+
 std::optional<ByteView> ByteView::Sub(std::size_t offset, std::size_t count) const
 {
     if (!Has(offset, count))
@@ -53,4 +68,9 @@ bool ByteView::StartsWith(const BYTE* prefix, std::size_t count) const
     return Has(0, count) && std::memcmp(m_data, prefix, count) == 0;
 }
 
-} // namespace afx::icon
+bool ByteView::Matches(std::size_t offset, const char* bytes, std::size_t count) const
+{
+    return Has(offset, count) && std::memcmp(m_data + offset, bytes, count) == 0;
+}
+
+} // namespace afx
