@@ -2,23 +2,12 @@
 #pragma once
 
 #include "afx/win32/types.h"
+#include "afx/win32/window_styles.h"
 
-// Show commands. Windows hands them to the started program's first window;
-// programs here place their own windows, so the launch takes them and
-// passes them on to no one.
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
+// The show commands (SW_) are the windows' (afx/win32/window_styles.h).
+// Windows hands them to the started program's first window; programs here
+// place their own windows, so the launch takes them and passes them on to
+// no one.
 
 // ShellExecute's results of 32 and below: why nothing was started.
 #define SE_ERR_OOM 8 // no memory, or no process could be made
