@@ -38,24 +38,6 @@ RECT ToRECT(const QRect& rect)
     return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
-// Copies the text, cut at a whole character so that it fits nMaxCount bytes
-// with its terminator, as the Windows ANSI calls do. Returns the bytes
-// copied, terminator not counted.
-int CopyText(const QString& text, LPSTR lpszBuffer, int nMaxCount)
-{
-    if (!lpszBuffer || nMaxCount <= 0)
-        return 0;
-    CString ansi = ToAnsi(text);
-    for (qsizetype n = text.size(); ansi.GetLength() >= nMaxCount && n > 0;) {
-        --n;
-        if (n > 0 && text[n].isLowSurrogate())
-            --n;
-        ansi = ToAnsi(text.left(n));
-    }
-    std::memcpy(lpszBuffer, ansi.GetString(), static_cast<size_t>(ansi.GetLength()) + 1);
-    return ansi.GetLength();
-}
-
 // The handle of the child window nID of pWidget: its children that are
 // windows, and those that sit in plain Qt containers (a tab widget, a
 // button row), but not the children of its child windows.
@@ -542,7 +524,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowTextOf(widget, FromAnsi(reinterpret_cast<LPCSTR>(lParam)));
         return TRUE;
     case WM_GETTEXT:
-        return CopyText(WindowTextOf(widget), reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
+        return CopyAnsiText(WindowTextOf(widget), reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH:
         return ToAnsi(WindowTextOf(widget)).GetLength();
     case BM_CLICK:
