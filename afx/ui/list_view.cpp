@@ -8,10 +8,11 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cstring>
 
 #include "afx/ui/image_list_p.h"
-#include "afx/ui/list_view.h"
 #include "afx/ui/list_view_model_p.h"
+#include "afx/ui/qt_text_p.h"
 
 namespace afx::internal {
 
@@ -70,6 +71,36 @@ ListView::ListView(QWidget* parent) : QTableView(parent), m_model(new ListModel(
     connect(m_model, &ListModel::statesChanged, this, &ListView::MirrorStates);
     SetWindowStyles(LVS_REPORT, 0);
     UpdateRowHeight();
+
+    m_model->SetItemChangedHandler([this](const ListItemChange& change) {
+        NMLISTVIEW notice{};
+        notice.hdr.code = LVN_ITEMCHANGED;
+        notice.iItem = change.row;
+        notice.uNewState = change.newState;
+        notice.uOldState = change.oldState;
+        notice.uChanged = LVIF_STATE;
+        notice.lParam = static_cast<LPARAM>(change.data);
+        SendNotifyToParent(this, &notice.hdr);
+    });
+    m_onDoubleClick = [this](const ListHit& hit) {
+        NMITEMACTIVATE notice{};
+        notice.hdr.code = NM_DBLCLK;
+        notice.iItem = hit.row;
+        notice.iSubItem = std::max(hit.column, 0);
+        notice.ptAction = POINT{hit.point.x(), hit.point.y()};
+        notice.lParam = static_cast<LPARAM>(m_model->Data(hit.row));
+        notice.uKeyFlags = ((hit.modifiers & Qt::AltModifier) ? LVKF_ALT : 0) |
+                           ((hit.modifiers & Qt::ControlModifier) ? LVKF_CONTROL : 0) |
+                           ((hit.modifiers & Qt::ShiftModifier) ? LVKF_SHIFT : 0);
+        SendNotifyToParent(this, &notice.hdr);
+    };
+}
+
+QWidget* ListView::Create(const AFX_DLGITEMTEMPLATE& item, QWidget* pParent)
+{
+    auto* view = new ListView(pParent);
+    view->SetWindowStyles(item.dwStyle, item.dwExStyle);
+    return view;
 }
 
 ListView::~ListView() = default;
@@ -124,12 +155,89 @@ int ListView::ColumnWidth(int nCol) const
     return columnWidth(nCol);
 }
 
+int ListView::InsertColumn(int nCol, const LVCOLUMN& column)
+{
+    const char* heading = (column.mask & LVCF_TEXT) && column.pszText != LPSTR_TEXTCALLBACK ? column.pszText : nullptr;
+    return InsertColumn(nCol, heading ? heading : "", (column.mask & LVCF_FMT) ? column.fmt : LVCFMT_LEFT,
+                        (column.mask & LVCF_WIDTH) ? column.cx : -1, (column.mask & LVCF_SUBITEM) ? column.iSubItem : nCol);
+}
+
 bool ListView::SetColumnWidth(int nCol, int nWidth)
 {
-    if (nCol < 0 || nCol >= m_model->ColumnCount() || nWidth < 0)
+    if (nCol < 0 || nCol >= m_model->ColumnCount())
+        return false;
+    m_model->Publish();
+    if (nWidth == LVSCW_AUTOSIZE || nWidth == LVSCW_AUTOSIZE_USEHEADER) {
+        int fit = sizeHintForColumn(nCol);
+        if (nWidth == LVSCW_AUTOSIZE_USEHEADER)
+            fit = std::max(fit, horizontalHeader()->sectionSizeHint(nCol));
+        nWidth = fit;
+    }
+    if (nWidth < 0)
         return false;
     setColumnWidth(nCol, nWidth);
     return true;
+}
+
+int ListView::InsertItem(const LVITEM& item)
+{
+    if (item.iSubItem != 0)
+        return -1;
+    const char* text = (item.mask & LVIF_TEXT) && item.pszText != LPSTR_TEXTCALLBACK ? item.pszText : nullptr;
+    const int row = m_model->InsertRow(item.iItem, text ? text : "", (item.mask & LVIF_IMAGE) ? item.iImage : 0,
+                                       (item.mask & LVIF_PARAM) ? static_cast<DWORD_PTR>(item.lParam) : 0);
+    if (row >= 0 && (item.mask & LVIF_STATE) && (item.state & item.stateMask))
+        m_model->SetState(row, item.state, item.stateMask);
+    return row;
+}
+
+bool ListView::SetItem(const LVITEM& item)
+{
+    if (!m_model->IsRow(item.iItem))
+        return false;
+    if (item.mask & LVIF_TEXT) {
+        const char* text = item.pszText != LPSTR_TEXTCALLBACK ? item.pszText : nullptr;
+        if (!m_model->SetText(item.iItem, item.iSubItem, text ? text : ""))
+            return false;
+    }
+    // Image, data and state are the item's, not a sub-item's.
+    if (item.iSubItem != 0)
+        return !(item.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_STATE));
+    if (item.mask & LVIF_IMAGE)
+        m_model->SetImage(item.iItem, item.iImage);
+    if (item.mask & LVIF_PARAM)
+        m_model->SetData(item.iItem, static_cast<DWORD_PTR>(item.lParam));
+    if (item.mask & LVIF_STATE)
+        m_model->SetState(item.iItem, item.state, item.stateMask);
+    return true;
+}
+
+bool ListView::GetItem(LVITEM* pItem) const
+{
+    if (!pItem || !m_model->IsRow(pItem->iItem))
+        return false;
+    if (pItem->mask & LVIF_TEXT)
+        CopyItemText(pItem->iItem, pItem->iSubItem, pItem->pszText, pItem->cchTextMax);
+    if (pItem->mask & LVIF_IMAGE)
+        pItem->iImage = m_model->Image(pItem->iItem);
+    if (pItem->mask & LVIF_PARAM)
+        pItem->lParam = static_cast<LPARAM>(m_model->Data(pItem->iItem));
+    if (pItem->mask & LVIF_STATE)
+        pItem->state = m_model->State(pItem->iItem, pItem->stateMask);
+    return true;
+}
+
+int ListView::CopyItemText(int nRow, int nSubItem, LPSTR lpszBuffer, int nBufferSize) const
+{
+    if (!lpszBuffer || nBufferSize <= 0 || lpszBuffer == LPSTR_TEXTCALLBACK)
+        return 0;
+    const std::string_view text = m_model->Text(nRow, nSubItem);
+    if (text.size() < static_cast<std::size_t>(nBufferSize)) {
+        std::memcpy(lpszBuffer, text.data(), text.size());
+        lpszBuffer[text.size()] = '\0';
+        return static_cast<int>(text.size());
+    }
+    return CopyAnsiText(FromAnsi(text), lpszBuffer, nBufferSize);
 }
 
 void ListView::SetSmallImages(std::shared_ptr<const ImageListData> images)
@@ -263,6 +371,7 @@ void ListView::mouseDoubleClickEvent(QMouseEvent* event)
     hit.row = index.isValid() ? m_model->RowOf(index) : -1;
     hit.column = columnAt(point.x());
     hit.point = viewport()->mapTo(this, point) - contentsRect().topLeft();
+    hit.modifiers = event->modifiers();
     m_onDoubleClick(hit);
 }
 

@@ -7,19 +7,11 @@
 
 #include "afx/ui/image_list_p.h"
 #include "afx/ui/list_view.h"
-#include "afx/win32/codepage.h"
+#include "afx/ui/qt_text_p.h"
 
 namespace afx::internal {
 
 namespace {
-
-QString FromAnsi(std::string_view text)
-{
-    if (text.empty())
-        return QString();
-    std::u16string wide = AfxMultiByteToWide(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
 
 Qt::Alignment AlignmentOf(int format)
 {

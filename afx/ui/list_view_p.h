@@ -20,6 +20,10 @@
 //    reported with the row it hit (-1 for none) after the click's own
 //    selection.
 //  - Setting a row's state never scrolls.
+//
+// As a window, the view tells its parent of every state change
+// (LVN_ITEMCHANGED) and double click (NM_DBLCLK) through WM_NOTIFY, and
+// answers the LVM_ messages.
 #pragma once
 
 #include <QPoint>
@@ -29,6 +33,8 @@
 #include <memory>
 #include <string_view>
 
+#include "afx/ui/list_view.h"
+#include "afx/ui/wnd_p.h"
 #include "afx/win32/types.h"
 
 namespace afx::internal {
@@ -42,14 +48,19 @@ struct ListHit {
     int row = -1;
     int column = -1;
     QPoint point;
+    Qt::KeyboardModifiers modifiers;
 };
 
-class ListView final : public QTableView {
+class ListView final : public QTableView, public MessageReceiver {
     Q_OBJECT
 
 public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
+
+    // The control the dialog builder and CWnd::Create make for
+    // SysListView32.
+    static QWidget* Create(const AFX_DLGITEMTEMPLATE& item, QWidget* pParent);
 
     ListModel* Model() const { return m_model; }
 
@@ -65,10 +76,25 @@ public:
     DWORD ExtendedStyle() const { return m_exStyle; }
 
     // A column of nWidth pixels (-1: as wide as its heading needs); see
-    // ListModel::InsertColumn.
+    // ListModel::InsertColumn. As LVCOLUMN describes it: the members its
+    // mask names (the heading's width, left aligned, and sub-item nCol
+    // when not).
     int InsertColumn(int nCol, std::string_view heading, int nFormat, int nWidth, int nSubItem);
+    int InsertColumn(int nCol, const LVCOLUMN& column);
     int ColumnWidth(int nCol) const;
+    // nWidth may be LVSCW_AUTOSIZE (the texts' width) or
+    // LVSCW_AUTOSIZE_USEHEADER (the texts' or the heading's, the wider).
     bool SetColumnWidth(int nCol, int nWidth);
+
+    // An item as LVITEM describes it: the members its mask names. A new item
+    // takes its state after it is in the list, so the change is reported as
+    // any other; -1 when it cannot be inserted.
+    int InsertItem(const LVITEM& item);
+    bool SetItem(const LVITEM& item);
+    // Fills the members the mask names; the text is copied into pszText
+    // (cchTextMax bytes), cut at a whole character.
+    bool GetItem(LVITEM* pItem) const;
+    int CopyItemText(int nRow, int nSubItem, LPSTR lpszBuffer, int nBufferSize) const;
 
     void SetSmallImages(std::shared_ptr<const ImageListData> images);
 
@@ -78,7 +104,11 @@ public:
     // The first visible row (0 when empty).
     int TopRow() const;
 
+    // By default a double click is sent to the parent as NM_DBLCLK, and a
+    // state change (ListModel::SetItemChangedHandler) as LVN_ITEMCHANGED.
     void SetDoubleClickHandler(std::function<void(const ListHit&)> handler);
+
+    BOOL ReceiveMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     bool viewportEvent(QEvent* event) override;
