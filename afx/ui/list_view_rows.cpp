@@ -38,34 +38,44 @@ bool PackedTexts::Set(int nSubItem, std::string_view text)
     if (nSubItem >= count && text.empty())
         return true; // unset texts are empty already
 
-    // Keep as many texts as the last non-empty one needs.
+    // The texts after the change, in order: the old ones, with this one in
+    // its place.
+    const char* const old = count > 0 ? m_block.get() + kCountBytes : nullptr;
+    auto nextText = [&](const char*& walk, int i) {
+        std::string_view current = i < count ? std::string_view(walk) : std::string_view();
+        if (i < count)
+            walk += current.size() + 1;
+        return i == nSubItem ? text : current;
+    };
     const int newCount = std::max(count, nSubItem + 1);
-    std::vector<std::string_view> texts(static_cast<std::size_t>(newCount));
-    const char* walk = count > 0 ? m_block.get() + kCountBytes : nullptr;
-    for (int i = 0; i < count; ++i) {
-        texts[static_cast<std::size_t>(i)] = walk;
-        walk += texts[static_cast<std::size_t>(i)].size() + 1;
+
+    // Keep as many texts as the last non-empty one needs.
+    int kept = 0;
+    std::size_t bytes = kCountBytes;
+    std::size_t keptBytes = kCountBytes;
+    const char* walk = old;
+    for (int i = 0; i < newCount; ++i) {
+        std::string_view t = nextText(walk, i);
+        bytes += t.size() + 1;
+        if (!t.empty()) {
+            kept = i + 1;
+            keptBytes = bytes;
+        }
     }
-    texts[static_cast<std::size_t>(nSubItem)] = text;
-    int kept = newCount;
-    while (kept > 0 && texts[static_cast<std::size_t>(kept) - 1].empty())
-        --kept;
     if (kept == 0) {
         m_block.reset();
         return true;
     }
 
-    std::size_t bytes = kCountBytes;
-    for (int i = 0; i < kept; ++i)
-        bytes += texts[static_cast<std::size_t>(i)].size() + 1;
-    // The new block is built before the old one, which the views point into,
-    // goes.
-    std::unique_ptr<char[]> block(new char[bytes]);
+    // The new block is built before the old one, which the text may point
+    // into, goes.
+    std::unique_ptr<char[]> block(new char[keptBytes]);
     block[0] = static_cast<char>(kept & 0xFF);
     block[1] = static_cast<char>((kept >> 8) & 0xFF);
     char* out = block.get() + kCountBytes;
+    walk = old;
     for (int i = 0; i < kept; ++i) {
-        std::string_view t = texts[static_cast<std::size_t>(i)];
+        std::string_view t = nextText(walk, i);
         std::memcpy(out, t.data(), t.size());
         out += t.size();
         *out++ = '\0';
