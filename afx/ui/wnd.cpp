@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 
 #include "afx/ui/data_exchange.h"

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -15,6 +17,22 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
+
+// The widget application of a test program: the one that runs, or a new one
+// that lives to the end of the program. Its display name is the caption of
+// the message boxes of a host without a CWinApp.
+inline QApplication* TestApplication()
+{
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return running;
+    static int argc = 1;
+    static char name[] = "afx_tests";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    app->setApplicationDisplayName("Host Application");
+    return app;
+}
 
 class ModalScript {
 public:
@@ -84,5 +102,35 @@ inline ModalScript::Handler ClickBoxButton(const QString& buttonText, SeenBox* s
                 return;
             }
         }
+    };
+}
+
+// A handler for a file dialog: types the path into its file name box and
+// presses Enter, as a person would. Records the dialog's name filters.
+inline ModalScript::Handler TypeFileName(const QString& path, QStringList* filters = nullptr)
+{
+    return [path, filters](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog)
+            return;
+        if (filters)
+            *filters = dialog->nameFilters();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!edit)
+            return;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+// A handler that presses a key on the modal widget's focus (or on the
+// widget itself).
+inline ModalScript::Handler PressKey(Qt::Key key)
+{
+    return [key](QWidget* w) {
+        QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
+        QTest::keyClick(focus, key);
     };
 }

@@ -11,22 +11,9 @@
 
 namespace {
 
-QApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "afx_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        a->setApplicationDisplayName("Host Application");
-        return a;
-    }();
-    return app;
-}
-
 TEST(MessageBox, ShowsTextIconAndButtonsAndReturnsTheClickedOne)
 {
-    App();
+    TestApplication();
     struct {
         UINT type;
         const char* click;
@@ -59,7 +46,7 @@ TEST(MessageBox, ShowsTextIconAndButtonsAndReturnsTheClickedOne)
 
 TEST(MessageBox, EnterTakesTheFirstButtonAndAnsiTextShowsAsUnicode)
 {
-    App();
+    TestApplication();
     SeenBox seen;
     ModalScript script;
     script.Then([&seen](QWidget* w) {
@@ -72,7 +59,7 @@ TEST(MessageBox, EnterTakesTheFirstButtonAndAnsiTextShowsAsUnicode)
 
 TEST(MessageBox, StringNumberLoadsTheTextThroughTheResourceSearch)
 {
-    App();
+    TestApplication();
     static const AFX_RESOURCE table[] = {{RT_STRING, 4242, "Delete them?", 13}};
     AfxRegisterResources(AfxGetResourceHandle(), table, 1);
     SeenBox seen;
