@@ -6,7 +6,7 @@
 
 #include "afx/ui/image_list_p.h"
 #include "tests/afx/ui/ui_test_support.h"
-#include "tests/support/qt_app.h"
+#include "tests/support/modal.h"
 
 using ui_test::Filled;
 using ui_test::IconOf;

@@ -18,7 +18,7 @@
 #include "afx/ui/list_view_p.h"
 #include "afx/ui/static_p.h"
 #include "tests/afx/ui/ui_test_support.h"
-#include "tests/support/qt_app.h"
+#include "tests/support/modal.h"
 
 using afx::internal::ListView;
 

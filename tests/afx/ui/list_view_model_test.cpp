@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "afx/ui/list_view.h"
-#include "tests/support/qt_app.h"
+#include "tests/support/modal.h"
 
 using afx::internal::ListItemChange;
 using afx::internal::ListModel;

@@ -16,7 +16,7 @@
 #include "afx/ui/list_view.h"
 #include "afx/ui/list_view_model_p.h"
 #include "tests/afx/ui/ui_test_support.h"
-#include "tests/support/qt_app.h"
+#include "tests/support/modal.h"
 
 using afx::internal::ImageListData;
 using afx::internal::ListHit;

@@ -8,7 +8,7 @@
 
 #include "afx/ui/static_p.h"
 #include "tests/afx/ui/ui_test_support.h"
-#include "tests/support/qt_app.h"
+#include "tests/support/modal.h"
 
 using afx::internal::IconStatic;
 using ui_test::Filled;
