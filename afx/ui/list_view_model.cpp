@@ -25,6 +25,25 @@ Qt::Alignment AlignmentOf(int format)
     }
 }
 
+// A cell shows at most this many characters, as on Windows: a row read from
+// a database may hold a text of megabytes, and painting must not convert
+// all of it every time.
+constexpr qsizetype kShownCharacters = 259;
+// No character takes more bytes than this in any code page.
+constexpr std::size_t kMaxCharacterBytes = 4;
+
+QString Shown(std::string_view text)
+{
+    const std::size_t room = static_cast<std::size_t>(kShownCharacters + 1) * kMaxCharacterBytes;
+    if (text.size() <= room)
+        return FromAnsi(text);
+    // The first kShownCharacters characters are whole within room bytes.
+    QString shown = FromAnsi(text.substr(0, room)).left(kShownCharacters);
+    if (!shown.isEmpty() && shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown;
+}
+
 bool Loses(UINT oldState, UINT newState)
 {
     return (oldState & ~newState) != 0;
@@ -61,7 +80,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const ListColumn& column = m_columns[static_cast<std::size_t>(index.column())];
     switch (role) {
     case Qt::DisplayRole:
-        return FromAnsi(Text(row, column.subItem));
+        return Shown(Text(row, column.subItem));
     case Qt::DecorationRole:
         // Only the item's own column shows its image, as in report view.
         if (column.subItem == 0 && m_images) {

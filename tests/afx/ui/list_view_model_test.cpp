@@ -253,6 +253,24 @@ TEST_F(ListModelTest, TextsDataAndImagesOfARow)
     EXPECT_EQ(model.data(model.index(2, 0)).toString(), "2");
 }
 
+TEST_F(ListModelTest, ACellShowsTheFirst259CharactersOfAHugeText)
+{
+    model.Publish();
+    const std::string huge(16 << 20, 'x');
+    ASSERT_TRUE(model.SetText(1, 1, huge));
+    EXPECT_EQ(model.Text(1, 1).size(), huge.size()); // all of it is kept
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QString(259, 'x'));
+    // Cut at a whole character, also where characters take several bytes.
+    std::string wide;
+    for (int i = 0; i < 400; ++i)
+        wide += "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
+    model.SetText(1, 1, wide);
+    const QString shown = model.data(model.index(1, 1)).toString();
+    EXPECT_EQ(shown.size(), 258);
+    EXPECT_FALSE(shown.back().isHighSurrogate());
+    EXPECT_EQ(shown.toUcs4().front(), 0x1F600u);
+}
+
 namespace {
 
 // A view's picture of the list, kept only from what the model announces.
