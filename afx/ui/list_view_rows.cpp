@@ -76,7 +76,8 @@ bool PackedTexts::Set(int nSubItem, std::string_view text)
     walk = old;
     for (int i = 0; i < kept; ++i) {
         std::string_view t = nextText(walk, i);
-        std::memcpy(out, t.data(), t.size());
+        if (!t.empty())
+            std::memcpy(out, t.data(), t.size());
         out += t.size();
         *out++ = '\0';
     }

@@ -144,7 +144,7 @@ TEST_F(ListViewTest, KeysMoveTheSelectionAndTheFocus)
         {Qt::Key_PageDown, "0:3>0 4:0>3"}, // a page holds every row
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(s.key)));
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
         Key(s.key);
         EXPECT_EQ(Reported(), s.reported);
     }
