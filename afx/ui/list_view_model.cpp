@@ -390,34 +390,32 @@ void ListModel::Complete(std::vector<Target>& targets) const
         return std::any_of(targets.begin(), targets.end(), [row](const Target& t) { return t.row == row; });
     };
 
-    int focusTo = -1;
-    for (Target& t : targets) {
-        if (!(t.state & LVIS_FOCUSED))
-            continue;
-        if (focusTo < 0)
-            focusTo = t.row;
-        else
-            t.state &= ~static_cast<UINT>(LVIS_FOCUSED);
-    }
+    const int focusTo = KeepFirst(targets, LVIS_FOCUSED);
     if (focusTo >= 0 && m_focusedRow >= 0 && m_focusedRow != focusTo && !isTarget(m_focusedRow))
         targets.push_back({m_focusedRow, State(m_focusedRow) & ~static_cast<UINT>(LVIS_FOCUSED)});
 
     if (!m_singleSelection)
         return;
-    int selectTo = -1;
-    for (Target& t : targets) {
-        if (!(t.state & LVIS_SELECTED))
-            continue;
-        if (selectTo < 0)
-            selectTo = t.row;
-        else
-            t.state &= ~static_cast<UINT>(LVIS_SELECTED);
-    }
+    const int selectTo = KeepFirst(targets, LVIS_SELECTED);
     if (selectTo < 0)
         return;
     for (int row = NextRow(-1, LVNI_SELECTED); row >= 0; row = NextRow(row, LVNI_SELECTED))
         if (row != selectTo && !isTarget(row))
             targets.push_back({row, State(row) & ~static_cast<UINT>(LVIS_SELECTED)});
+}
+
+int ListModel::KeepFirst(std::vector<Target>& targets, UINT state)
+{
+    int keeper = -1;
+    for (Target& t : targets) {
+        if (!(t.state & state))
+            continue;
+        if (keeper < 0)
+            keeper = t.row;
+        else
+            t.state &= ~state;
+    }
+    return keeper;
 }
 
 void ListModel::Apply(int nRow, UINT state)

@@ -140,6 +140,9 @@ private:
     // rules) and reports each row that changed, losing rows first.
     void ChangeStates(std::vector<Target> targets);
     void Complete(std::vector<Target>& targets) const;
+    // Of the targets that would have the state, the first keeps it and the
+    // others lose it; returns the first one's row (-1 for none).
+    static int KeepFirst(std::vector<Target>& targets, UINT state);
     void Apply(int nRow, UINT state);
     int ToRow(int viewRow) const;
     void SchedulePublish();

@@ -362,6 +362,7 @@ TEST(ListModelViews, ViewsSeeExactlyTheListThroughAnyMixOfChanges)
     int cursor = 0;
     for (int i = 0; i < 3000; ++i) {
         const int count = model.RowCount();
+        const int someRow = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : -1;
         switch (random() % 8) {
         case 0: // somewhere else
             cursor = static_cast<int>(random() % static_cast<unsigned>(count + 1));
@@ -372,18 +373,14 @@ TEST(ListModelViews, ViewsSeeExactlyTheListThroughAnyMixOfChanges)
             model.InsertRow(cursor, "row " + std::to_string(next++), 0, 0);
             cursor += static_cast<int>(random() % 2);
             break;
-        case 4:
-            if (count > 0)
-                model.DeleteRow(static_cast<int>(random() % static_cast<unsigned>(count)));
+        case 4: // each of these does nothing when the list is empty
+            model.DeleteRow(someRow);
             break;
         case 5:
-            if (count > 0)
-                model.SetText(static_cast<int>(random() % static_cast<unsigned>(count)), 0,
-                              "text " + std::to_string(next++));
+            model.SetText(someRow, 0, "text " + std::to_string(next++));
             break;
         case 6:
-            if (count > 0)
-                model.Choose(static_cast<int>(random() % static_cast<unsigned>(count)));
+            model.Choose(someRow);
             break;
         case 7:
             // What the views show now matches the list's rows they know.
