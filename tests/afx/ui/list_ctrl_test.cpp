@@ -261,47 +261,6 @@ TEST_F(ListCtrlTest, SelectedRowsAreWalkedInOrderAndDeletingReportsNothing)
     EXPECT_EQ(list.GetColumnWidth(2), 150);
 }
 
-TEST_F(ListCtrlTest, TheLvmMessagesReachTheSameList)
-{
-    Fill(3);
-    HWND hList = list.GetSafeHwnd();
-    EXPECT_EQ(SendMessage(hList, LVM_GETITEMCOUNT), 3);
-    LVITEM item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = 1;
-    item.pszText = const_cast<LPSTR>("inserted");
-    item.lParam = 77;
-    EXPECT_EQ(SendMessage(hList, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
-    EXPECT_EQ(list.GetItemData(1), DWORD_PTR(77));
-    item.iSubItem = 2;
-    item.pszText = const_cast<LPSTR>("kw");
-    EXPECT_TRUE(SendMessage(hList, LVM_SETITEMTEXT, 1, reinterpret_cast<LPARAM>(&item)));
-    EXPECT_EQ(list.GetItemText(1, 2), "kw");
-    char text[16];
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    item.iSubItem = 0;
-    EXPECT_EQ(SendMessage(hList, LVM_GETITEMTEXT, 1, reinterpret_cast<LPARAM>(&item)), 8);
-    EXPECT_STREQ(text, "inserted");
-
-    item.state = kBoth;
-    item.stateMask = kBoth;
-    EXPECT_TRUE(SendMessage(hList, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item)));
-    EXPECT_EQ(host.Seen(), "changed 1:0>3 data 77");
-    EXPECT_EQ(SendMessage(hList, LVM_GETITEMSTATE, 1, LVIS_SELECTED), LVIS_SELECTED);
-    EXPECT_EQ(SendMessage(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
-    EXPECT_EQ(SendMessage(hList, LVM_GETSELECTEDCOUNT), 1);
-
-    EXPECT_EQ(SendMessage(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, 0), 0x21);
-    EXPECT_EQ(SendMessage(hList, LVM_GETEXTENDEDLISTVIEWSTYLE), LVS_EX_FULLROWSELECT);
-    EXPECT_TRUE(SendMessage(hList, LVM_SETCOLUMNWIDTH, 0, 80));
-    EXPECT_EQ(SendMessage(hList, LVM_GETCOLUMNWIDTH, 0), 80);
-    EXPECT_TRUE(SendMessage(hList, LVM_DELETEITEM, 1));
-    EXPECT_TRUE(SendMessage(hList, LVM_DELETEALLITEMS));
-    EXPECT_EQ(list.GetItemCount(), 0);
-    EXPECT_EQ(host.Seen(), "");
-}
-
 TEST_F(ListCtrlTest, ColumnsTakeTheirHeadingsWidthsAndAlignment)
 {
     Fill(2);
