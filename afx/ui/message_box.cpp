@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "afx/core/string.h"
-#include "afx/win32/codepage.h"
+#include "afx/ui/qt_text_p.h"
+#include "afx/ui/win_app.h"
+
+using afx::internal::FromAnsi;
 
 namespace {
-
-QString FromAnsi(LPCSTR text)
-{
-    std::u16string wide = AfxMultiByteToWide(text ? text : "");
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
 
 QMessageBox::Icon IconOf(UINT nType)
 {
@@ -55,7 +52,7 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return AnswerWithoutScreen(lpszText, nType);
 
-    QMessageBox box(IconOf(nType), QGuiApplication::applicationDisplayName(), FromAnsi(lpszText),
+    QMessageBox box(IconOf(nType), FromAnsi(AfxGetAppName()), FromAnsi(lpszText),
                     QMessageBox::NoButton, QApplication::activeWindow());
     struct Choice {
         QMessageBox::StandardButton button;

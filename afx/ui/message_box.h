@@ -1,4 +1,5 @@
-// AfxMessageBox: a modal message box with the host application's caption.
+// AfxMessageBox: a modal message box with the host application's caption
+// (its CWinApp's name, else the widget application's display name).
 //
 // With a Qt widget application running, the box is a Qt message box and the
 // call returns when the user closes it. In a process without one (a

@@ -592,7 +592,8 @@ LRESULT SendNotifyToParent(QWidget* pControl, NMHDR* pHeader)
     GetWindowFacts(hWndControl, &facts);
     pHeader->hwndFrom = hWndControl;
     pHeader->idFrom = static_cast<UINT_PTR>(static_cast<WORD>(facts.nID));
-    return ::SendMessage(hWndParent, WM_NOTIFY, static_cast<WPARAM>(pHeader->idFrom), reinterpret_cast<LPARAM>(pHeader));
+    return ::SendMessage(hWndParent, WM_NOTIFY, static_cast<WPARAM>(pHeader->idFrom),
+                         reinterpret_cast<LPARAM>(pHeader));
 }
 
 void CallOnPaint(CCmdTarget* pTarget, const AFX_MSGCALL&)

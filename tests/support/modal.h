@@ -65,6 +65,11 @@ private:
         Handler handler = std::move(m_handlers.front());
         m_handlers.pop_front();
         ++m_handled;
+        // A person works in the window in front: its keys and mnemonics
+        // reach it only once it is active.
+        modal->activateWindow();
+        if (!QTest::qWaitForWindowActive(modal, 1000) || !m_last)
+            return;
         handler(modal);
     }
 
