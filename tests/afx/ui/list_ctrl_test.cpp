@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "afx/core/module.h"
+#include "afx/ui/data_exchange.h"
+#include "afx/ui/dialog.h"
 #include "afx/ui/list_view_model_p.h"
 #include "afx/ui/list_view_p.h"
+#include "afx/ui/static.h"
 #include "afx/ui/static_p.h"
 #include "tests/afx/ui/ui_test_support.h"
 #include "tests/support/modal.h"
@@ -341,4 +345,171 @@ TEST(ListCtrlWithoutWindow, AnswersNothing)
     EXPECT_EQ(list.SetExtendedStyle(0x21), 0u);
     CImageList images;
     EXPECT_EQ(list.SetImageList(&images, LVSIL_SMALL), nullptr);
+}
+
+namespace {
+
+// A picker as the module's finder is made: a list of one selection that
+// shows its selection without the focus, an icon static, a keyword box and
+// Query as the default button.
+constexpr UINT IDD_PICKER = 9300;
+constexpr int IDC_EDIT_KEYWORD = 6108;
+constexpr int IDC_BTN_QUERY = 6106;
+constexpr int IDC_STATIC_ICON = 6111;
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+const AFX_DLGITEMTEMPLATE kPickerItems[] = {
+    {IDC_LIST_RES, "SysListView32", "List1", 7, 7, 157, 120, kListStyle, WS_EX_CLIENTEDGE, 0},
+    {IDC_EDIT_KEYWORD, "EDIT", "", 7, 133, 100, 12, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0},
+    {IDC_BTN_QUERY, "BUTTON", "&Query", 114, 132, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0},
+    {IDC_STATIC_ICON, "STATIC", "", 174, 7, 20, 20, kChild | SS_ICON, 0, 0},
+    {IDOK, "BUTTON", "OK", 174, 113, 50, 14, kChild | WS_TABSTOP, 0, 0},
+    {IDCANCEL, "BUTTON", "Cancel", 174, 132, 50, 14, kChild | WS_TABSTOP, 0, 0},
+};
+const AFX_DLGTEMPLATE kPicker = {FALSE, "Find resource", 0, 0, 231, 153,
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0,
+                                 "MS Sans Serif", 8, 0, 0, 1, kPickerItems,
+                                 sizeof kPickerItems / sizeof kPickerItems[0]};
+const AFX_RESOURCE kPickerResources[] = {{RT_DIALOG, IDD_PICKER, &kPicker, sizeof kPicker}};
+
+class CPickerDialog : public CDialog {
+public:
+    explicit CPickerDialog(DWORD dwSelectedID) : CDialog(IDD_PICKER), m_dwSelectedID(dwSelectedID) {}
+    ~CPickerDialog() override { DestroyIcon(m_staticIcon.SetIcon(nullptr)); }
+
+    CStatic m_staticIcon;
+    CListCtrl m_listRes;
+    CImageList m_imageList;
+    DWORD m_dwSelectedID;
+    std::ostringstream log;
+
+    QWidget* Control(int nID) const { return afx::internal::WidgetOf(GetDlgItem(nID)); }
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_imageList.Create(16, 16, ILC_COLOR8 | ILC_MASK, 0, 1);
+        auto icon = ui_test::IconOf(ui_test::Filled(16, 16, qRgb(0, 128, 0)));
+        m_imageList.Add(icon.get());
+        m_listRes.SetImageList(&m_imageList, LVSIL_SMALL);
+        m_listRes.InsertColumn(0, "ID", LVCFMT_LEFT, 50);
+        m_listRes.InsertColumn(1, "Name", LVCFMT_LEFT, 70);
+        m_listRes.InsertColumn(2, "Keyword", LVCFMT_LEFT, 150);
+        m_listRes.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+        Fill();
+        return TRUE;
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Control(pDX, IDC_STATIC_ICON, m_staticIcon);
+        DDX_Control(pDX, IDC_LIST_RES, m_listRes);
+    }
+
+    void Fill()
+    {
+        for (int i = 0; i < 5; ++i) {
+            const DWORD id = 42 + static_cast<DWORD>(i);
+            CString text;
+            text.Format("%d", id);
+            m_listRes.InsertItem(i, text, 0);
+            m_listRes.SetItemData(i, id);
+            if (id == m_dwSelectedID)
+                m_listRes.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+            m_listRes.SetItemText(i, 1, "Name");
+            m_listRes.SetItemText(i, 2, "keyword");
+        }
+    }
+
+    void OnItemchangedListRes(NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        const DWORD id = static_cast<DWORD>(m_listRes.GetItemData(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iItem));
+        Note() << "select " << id;
+        // The icon page's preview: the new icon in, the one before out.
+        DestroyIcon(m_staticIcon.SetIcon(ui_test::IconOf(ui_test::Filled(16, 16, qRgb(0, 0, 40 + id))).release()));
+        m_dwSelectedID = id;
+        *pResult = 0;
+    }
+
+    void OnDblclkListRes(NMHDR*, LRESULT* pResult)
+    {
+        Note() << "dblclk";
+        OnOK();
+        *pResult = 0;
+    }
+
+    void OnBtnQuery()
+    {
+        Note() << "query";
+        m_listRes.DeleteAllItems();
+        Fill();
+    }
+
+    std::ostringstream& Note()
+    {
+        if (log.tellp() > 0)
+            log << "; ";
+        return log;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPickerDialog, CDialog)
+    ON_NOTIFY(NM_DBLCLK, IDC_LIST_RES, &CPickerDialog::OnDblclkListRes)
+    ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_RES, &CPickerDialog::OnItemchangedListRes)
+    ON_BN_CLICKED(IDC_BTN_QUERY, &CPickerDialog::OnBtnQuery)
+END_MESSAGE_MAP()
+
+class PickerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        AfxRegisterResources(AfxGetResourceHandle(), kPickerResources, 1);
+    }
+    void TearDown() override { AfxUnregisterResources(AfxGetResourceHandle()); }
+};
+
+} // namespace
+
+TEST_F(PickerTest, APersonPicksARowInADialogMadeFromItsTemplate)
+{
+    CPickerDialog dlg(44);
+    std::string afterInit, afterClick, afterEnter;
+    bool iconShown = false;
+    bool bound = false;
+    ModalScript script;
+    script.Then([&](QWidget* shown) {
+        bound = dlg.m_listRes.m_hWnd == dlg.GetDlgItem(IDC_LIST_RES)->m_hWnd;
+        auto* list = qobject_cast<ListView*>(dlg.Control(IDC_LIST_RES));
+        afterInit = dlg.log.str();
+        QCoreApplication::processEvents();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->Model()->index(1, 1)).center());
+        afterClick = dlg.log.str();
+        iconShown = dlg.m_staticIcon.GetIcon() != nullptr &&
+                    !qobject_cast<afx::internal::IconStatic*>(dlg.Control(IDC_STATIC_ICON))->PictureRect().isEmpty();
+        // Enter in the list presses the default button: Query, not OK.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        afterEnter = dlg.log.str();
+        ui_test::Render(shown, "list_ctrl_picker");
+        // A double click below the last row ends the dialog with OK.
+        QCoreApplication::processEvents();
+        const int last = list->Model()->RowCount() - 1;
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           QPoint(30, list->rowViewportPosition(last) + list->rowHeight(last) + 10));
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(bound);
+    EXPECT_EQ(afterInit, "select 44");
+    EXPECT_EQ(afterClick, "select 44; select 44; select 43");
+    EXPECT_TRUE(iconShown);
+    EXPECT_EQ(afterEnter, "select 44; select 44; select 43; query; select 43");
+    EXPECT_EQ(dlg.log.str(), "select 44; select 44; select 43; query; select 43; select 43; dblclk");
+    EXPECT_EQ(dlg.m_dwSelectedID, 43u);
 }

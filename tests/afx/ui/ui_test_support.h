@@ -2,13 +2,13 @@
 // rendered to images that are kept as the tests' artifacts.
 #pragma once
 
-#include <QDir>
 #include <QImage>
 #include <QWidget>
 
 #include <string>
 
 #include "afx/win32/icon_handle_qt.h"
+#include "tests/afx/ui/sample_dialogs.h"
 #include "tests/afx/win32/icon_test_support.h"
 
 namespace ui_test {
@@ -30,13 +30,12 @@ inline QImage Filled(int width, int height, QRgb argb)
     return image;
 }
 
-// What the window shows now, also written to artifacts/NAME.png in the
-// test's working folder for a person to look at.
+// What the window shows now, also kept as NAME.png with the tests'
+// artifacts for a person to look at.
 inline QImage Render(QWidget* widget, const std::string& name)
 {
     QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QDir().mkpath("artifacts");
-    image.save(QString::fromStdString("artifacts/" + name + ".png"));
+    image.save(sample::ArtifactPath(QString::fromStdString(name + ".png")));
     return image;
 }
 
