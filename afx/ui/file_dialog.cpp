@@ -45,6 +45,22 @@ QStringList NameFiltersOf(std::string_view filter)
 
 } // namespace afx::internal
 
+namespace {
+
+// Which of the filters the dialog names: it names them without their
+// patterns when it hides those.
+qsizetype FilterIndexOf(const QStringList& filters, const QString& selected)
+{
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        const QString& filter = filters[i];
+        if (filter == selected || filter.left(filter.lastIndexOf(QStringLiteral(" ("))).simplified() == selected)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                          LPCSTR lpszFilter, CWnd* pParentWnd)
     : CDialog(0, pParentWnd), m_ofn{}, m_bOpenFileDialog(bOpenFileDialog), m_strFilter(lpszFilter),
@@ -94,7 +110,7 @@ INT_PTR CFileDialog::DoModal()
         QStringList chosen = dialog->selectedFiles();
         if (result == QDialog::Accepted && !chosen.isEmpty())
             m_strPathName = ToAnsi(QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath()));
-        m_ofn.nFilterIndex = static_cast<DWORD>(filters.indexOf(dialog->selectedNameFilter()) + 1);
+        m_ofn.nFilterIndex = static_cast<DWORD>(FilterIndexOf(filters, dialog->selectedNameFilter()) + 1);
         DestroyWindowOf(dialog);
         delete dialog;
     }

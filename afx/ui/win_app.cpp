@@ -1,12 +1,13 @@
 #include "afx/ui/win_app.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>
 
 #include "afx/ui/qt_text_p.h"
-#include "afx/ui/wnd.h"
+#include "afx/ui/window_handles_p.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -49,8 +50,12 @@ BOOL CWinApp::InitInstance()
 
 int CWinApp::Run()
 {
-    if (m_pMainWnd && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    QWidget* mainWindow = afx::internal::WidgetOf(m_pMainWnd);
+    if (mainWindow && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // The application ends with its main window, closed or destroyed.
+        QObject::connect(mainWindow, &QObject::destroyed, qApp, [] { QCoreApplication::quit(); });
         m_nExitCode = QApplication::exec();
+    }
     return ExitInstance();
 }
 
@@ -100,8 +105,10 @@ int AfxWinMain(int argc, char* argv[])
     // window.
     app->m_pMainWnd = nullptr;
     if (ownApplication) {
-        // Windows destroyed on the way out go now, with the application.
+        // The windows go with the application they were made on: those
+        // destroyed on the way out, and those left open.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        afx::internal::DestroyAllWindows();
         ownApplication.reset();
     }
     return code;

@@ -40,8 +40,9 @@ public:
     // Starts the application: FALSE ends it (ExitInstance) without running
     // the event loop.
     virtual BOOL InitInstance();
-    // Runs the event loop until the last window closes; then ExitInstance.
-    // Without a main window there is nothing to run: ExitInstance at once.
+    // Runs the event loop until the main window is closed or destroyed (or
+    // the last window closes); then ExitInstance. Without a main window
+    // there is nothing to run: ExitInstance at once.
     virtual int Run();
     // The process's exit code: the event loop's, or 0 when none ran.
     virtual int ExitInstance();

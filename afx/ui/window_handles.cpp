@@ -1,5 +1,6 @@
 #include "afx/ui/window_handles_p.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -157,6 +158,21 @@ void DetachPermanent(HWND hWnd, const CWnd* pWnd)
     Record* record = Find(hWnd);
     if (record && record->permanent == pWnd)
         record->permanent = nullptr;
+}
+
+void DestroyAllWindows()
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (const auto& [hWnd, record] : Windows().records) {
+        if (record.widget->isWindow())
+            windows.emplace_back(record.widget);
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        if (!window)
+            continue;
+        DestroyWindowOf(window);
+        delete window.data();
+    }
 }
 
 void ForgetWindows(QWidget* pWidget)

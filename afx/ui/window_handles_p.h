@@ -32,6 +32,9 @@ void ForgetWindows(QWidget* pWidget);
 // Sends WM_DESTROY to the widget's window and to its child windows, then
 // forgets them all; the widget itself is left to the caller to destroy.
 void DestroyWindowOf(QWidget* pWidget);
+// Destroys every top-level window that is left, as DestroyWindow does, and
+// its widget at once: for the end of the widget application.
+void DestroyAllWindows();
 
 } // namespace afx::internal
 

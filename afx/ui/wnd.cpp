@@ -149,9 +149,15 @@ BOOL CWnd::DestroyWindow()
     if (!widget)
         return FALSE;
     DestroyWindowOf(widget);
-    // Later, not now: the widget may be the one whose event runs this call.
-    widget->hide();
-    widget->deleteLater();
+    // A window object that outlives the widget application (a static one
+    // going after main) lets its widget go: without the application no
+    // widget can be hidden or deleted safely.
+    if (QCoreApplication::instance()) {
+        // Later, not now: the widget may be the one whose event runs this
+        // call.
+        widget->hide();
+        widget->deleteLater();
+    }
     return TRUE;
 }
 

@@ -58,6 +58,10 @@ public:
 private:
     void Poll()
     {
+        // Restarted, the timer fires again while a handler runs, in the
+        // event loop of the modal widget that handler opens (Qt does not
+        // fire a timer again before its last timeout returns).
+        m_timer.start(5);
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == m_last || m_handlers.empty() || !modal->isVisible())
             return;
