@@ -23,8 +23,9 @@ bool IsImageType(WPARAM type)
 
 } // namespace
 
-IconStatic::IconStatic(DWORD dwStyle, DWORD dwExStyle, QWidget* pParent) : QFrame(pParent), m_style(dwStyle)
+IconStatic::IconStatic(DWORD dwStyle, DWORD dwExStyle, QWidget* pParent) : QLabel(pParent), m_style(dwStyle)
 {
+    setTextFormat(Qt::PlainText);
     if ((dwStyle & WS_BORDER) || (dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)))
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setFocusPolicy(Qt::NoFocus);
@@ -62,6 +63,7 @@ QRect IconStatic::PictureRect() const
 
 void IconStatic::paintEvent(QPaintEvent* event)
 {
+    // The frame, but not the label's text.
     QFrame::paintEvent(event);
     const QRect target = PictureRect();
     if (target.isEmpty())

@@ -1,14 +1,18 @@
 // The widget of an icon static (SS_ICON). Framework-internal.
+//
+// A label, as the framework's other statics are, so that window text and
+// accessibility treat every static alike; it paints its image and never its
+// text (an icon static's text names an icon resource, it is not shown).
 #pragma once
 
-#include <QFrame>
 #include <QImage>
+#include <QLabel>
 
 #include "afx/ui/wnd_p.h"
 
 namespace afx::internal {
 
-class IconStatic final : public QFrame, public MessageReceiver {
+class IconStatic final : public QLabel, public MessageReceiver {
     Q_OBJECT
 
 public:
