@@ -77,7 +77,9 @@ CPropertyPage::~CPropertyPage() = default;
 void CPropertyPage::SetModified(BOOL bChanged)
 {
     m_bModified = bChanged;
-    if (m_pSheet)
+    // A page has its window only while its sheet runs; the sheet may be gone
+    // otherwise.
+    if (m_pSheet && m_hWnd)
         m_pSheet->PageModified();
 }
 
@@ -126,11 +128,9 @@ CPropertySheet::CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelect
 {
 }
 
-CPropertySheet::~CPropertySheet()
-{
-    for (CPropertyPage* page : m_pages)
-        page->m_pSheet = nullptr;
-}
+// The pages may be gone already: a derived sheet that owns its pages
+// deletes them in its own destructor.
+CPropertySheet::~CPropertySheet() = default;
 
 void CPropertySheet::AddPage(CPropertyPage* pPage)
 {

@@ -85,7 +85,8 @@ public:
     explicit CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
     ~CPropertySheet() override;
 
-    // The sheet does not own its pages: they must outlive it.
+    // The sheet does not own its pages; they live at least while it runs,
+    // and may go before the sheet object does.
     void AddPage(CPropertyPage* pPage);
     int GetPageCount() const;
     CPropertyPage* GetPage(int nPage) const;

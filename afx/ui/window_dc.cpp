@@ -8,37 +8,39 @@
 
 using namespace afx::internal;
 
-// Both draw with a painter device context of the framework's and take its
-// handle as their own, so that whatever receives the handle (a picture's
-// Render) finds that painter.
+namespace {
 
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
+QPaintDevice* DeviceOf(QWidget* pWidget, bool bLayer)
 {
-    QWidget* widget = WidgetOf(m_hWnd);
-    WindowEvents* events = WindowEvents::Of(widget);
-    m_pDrawing = events ? std::make_unique<CPainterDC>(&events->Layer())
-                         : std::make_unique<CPainterDC>(static_cast<QPaintDevice*>(nullptr));
+    if (!pWidget)
+        return nullptr;
+    if (bLayer) {
+        WindowEvents* events = WindowEvents::Of(pWidget);
+        return events ? &events->Layer() : nullptr;
+    }
+    return pWidget->testAttribute(Qt::WA_WState_InPaintEvent) ? pWidget : nullptr;
+}
+
+} // namespace
+
+CWindowSurfaceDC::CWindowSurfaceDC(CWnd* pWnd, Surface surface)
+    : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr),
+      m_pDrawing(std::make_unique<CPainterDC>(DeviceOf(WidgetOf(m_hWnd), surface == Surface::Layer)))
+{
     m_hDC = m_pDrawing->m_hDC;
 }
 
-CWindowDC::~CWindowDC()
+CWindowSurfaceDC::~CWindowSurfaceDC()
 {
     m_hDC = nullptr; // the handle is the drawing's, which unregisters it
-    m_pDrawing.reset();
+}
+
+CWindowDC::CWindowDC(CWnd* pWnd) : CWindowSurfaceDC(pWnd, Surface::Layer) {}
+
+CWindowDC::~CWindowDC()
+{
     if (QWidget* widget = WidgetOf(m_hWnd))
         widget->update();
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
-{
-    QWidget* widget = WidgetOf(m_hWnd);
-    m_pDrawing = std::make_unique<CPainterDC>(widget && widget->testAttribute(Qt::WA_WState_InPaintEvent)
-                                                  ? static_cast<QPaintDevice*>(widget)
-                                                  : nullptr);
-    m_hDC = m_pDrawing->m_hDC;
-}
-
-CPaintDC::~CPaintDC()
-{
-    m_hDC = nullptr;
-}
+CPaintDC::CPaintDC(CWnd* pWnd) : CWindowSurfaceDC(pWnd, Surface::Widget) {}

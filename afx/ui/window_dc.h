@@ -16,30 +16,35 @@
 
 class CWnd;
 
-class CWindowDC : public CDC {
+// What both share: the window, and a painting device context of the
+// framework's that they draw with and whose handle they take as their own,
+// so that whatever receives the handle (a picture's Render) finds its
+// painter.
+class CWindowSurfaceDC : public CDC {
 public:
-    // With a null or dead window, a device context that draws nothing.
-    explicit CWindowDC(CWnd* pWnd);
-    ~CWindowDC() override;
+    ~CWindowSurfaceDC() override;
 
 protected:
+    enum class Surface { Layer, Widget };
+    // With a null or dead window, or a widget outside its painting, a device
+    // context that draws nothing.
+    CWindowSurfaceDC(CWnd* pWnd, Surface surface);
+
     HWND m_hWnd;
 
 private:
-    // The framework's painter on the window's layer; m_hDC is its handle.
     std::unique_ptr<CDC> m_pDrawing;
 };
 
-class CPaintDC : public CDC {
+class CWindowDC : public CWindowSurfaceDC {
 public:
-    // Draws only while the window paints (inside OnPaint); elsewhere it
-    // draws nothing.
+    explicit CWindowDC(CWnd* pWnd);
+    // The window shows the drawing when it next paints.
+    ~CWindowDC() override;
+};
+
+class CPaintDC : public CWindowSurfaceDC {
+public:
+    // Draws only while the window paints (inside OnPaint).
     explicit CPaintDC(CWnd* pWnd);
-    ~CPaintDC() override;
-
-protected:
-    HWND m_hWnd;
-
-private:
-    std::unique_ptr<CDC> m_pDrawing;
 };

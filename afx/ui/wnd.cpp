@@ -17,6 +17,9 @@ using namespace afx::internal;
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
+const CWnd CWnd::wndTop;
+const CWnd CWnd::wndBottom;
+
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
@@ -35,6 +38,17 @@ QRect ToQRect(const RECT& rect)
 RECT ToRECT(const QRect& rect)
 {
     return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+// A rectangle mapped corner by corner.
+template <class MapPoint>
+void MapCorners(LPRECT lpRect, MapPoint mapPoint)
+{
+    POINT topLeft{lpRect->left, lpRect->top};
+    POINT bottomRight{lpRect->right, lpRect->bottom};
+    mapPoint(&topLeft);
+    mapPoint(&bottomRight);
+    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 // The handle of the child window nID of pWidget: its children that are
@@ -260,6 +274,38 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
     widget->setGeometry(rect);
 }
 
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+{
+    QWidget* widget = WidgetOf(this);
+    if (!widget)
+        return FALSE;
+    CRect rect;
+    GetWindowRect(&rect);
+    if (!widget->isWindow()) {
+        if (CWnd* parent = GetParent())
+            parent->ScreenToClient(&rect);
+    }
+    if (!(nFlags & SWP_NOMOVE))
+        rect.OffsetRect(x - rect.left, y - rect.top);
+    if (!(nFlags & SWP_NOSIZE))
+        rect.SetRect(rect.left, rect.top, rect.left + cx, rect.top + cy);
+    if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+        MoveWindow(&rect);
+    if (!(nFlags & SWP_NOZORDER)) {
+        if (pWndInsertAfter == &wndTop)
+            widget->raise();
+        else if (pWndInsertAfter == &wndBottom)
+            widget->lower();
+        else if (QWidget* above = WidgetOf(pWndInsertAfter))
+            widget->stackUnder(above);
+    }
+    if (nFlags & SWP_SHOWWINDOW)
+        widget->show();
+    else if (nFlags & SWP_HIDEWINDOW)
+        widget->hide();
+    return TRUE;
+}
+
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
 {
     if (lpRect)
@@ -294,11 +340,7 @@ void CWnd::ScreenToClient(LPPOINT lpPoint) const
 
 void CWnd::ScreenToClient(LPRECT lpRect) const
 {
-    POINT topLeft{lpRect->left, lpRect->top};
-    POINT bottomRight{lpRect->right, lpRect->bottom};
-    ScreenToClient(&topLeft);
-    ScreenToClient(&bottomRight);
-    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    MapCorners(lpRect, [this](LPPOINT lpPoint) { ScreenToClient(lpPoint); });
 }
 
 void CWnd::ClientToScreen(LPPOINT lpPoint) const
@@ -311,11 +353,7 @@ void CWnd::ClientToScreen(LPPOINT lpPoint) const
 
 void CWnd::ClientToScreen(LPRECT lpRect) const
 {
-    POINT topLeft{lpRect->left, lpRect->top};
-    POINT bottomRight{lpRect->right, lpRect->bottom};
-    ClientToScreen(&topLeft);
-    ClientToScreen(&bottomRight);
-    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    MapCorners(lpRect, [this](LPPOINT lpPoint) { ClientToScreen(lpPoint); });
 }
 
 void CWnd::SetWindowText(LPCSTR lpszString)

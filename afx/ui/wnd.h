@@ -27,6 +27,15 @@
 #include "afx/ui/messages.h"
 #include "afx/win32/window_styles.h"
 
+// SetWindowPos flags.
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+
 class CDataExchange;
 namespace afx::internal {
 struct WndAccess;
@@ -96,6 +105,13 @@ public:
     // coordinates for a top-level window).
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+    // Moves, sizes, restacks, shows or hides, as the flags say: SWP_NOMOVE
+    // keeps the position, SWP_NOSIZE the size, SWP_NOZORDER the stacking;
+    // otherwise the window goes right under pWndInsertAfter, or to the top
+    // (&wndTop) or the bottom (&wndBottom) of its siblings.
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
     // The window's rectangle in screen coordinates.
     void GetWindowRect(LPRECT lpRect) const;
     // The client area: (0, 0) to its width and height.

@@ -119,6 +119,19 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeAndTheCloseBoxCancel)
         {"keypad Enter",
          [](CSampleDialog& d, QWidget*) { QTest::keyClick(d.Control(IDC_NAME), Qt::Key_Enter, Qt::KeypadModifier); },
          IDOK, "initial!"},
+        {"Enter on a focused push button",
+         [](CSampleDialog& d, QWidget*) {
+             d.Control(IDCANCEL)->setFocus();
+             QTest::keyClick(d.Control(IDCANCEL), Qt::Key_Return);
+         },
+         IDCANCEL, "initial"},
+        {"Enter after the focus visited a push button",
+         [](CSampleDialog& d, QWidget*) {
+             d.Control(IDC_BROWSE)->setFocus();
+             d.Control(IDC_NAME)->setFocus();
+             QTest::keyClick(d.Control(IDC_NAME), Qt::Key_Return);
+         },
+         IDOK, "initial!"},
         {"Escape", [](CSampleDialog& d, QWidget*) { QTest::keyClick(d.Control(IDC_NAME), Qt::Key_Escape); },
          IDCANCEL, "initial"},
         {"close box", [](CSampleDialog&, QWidget* w) { w->close(); }, IDCANCEL, "initial"},

@@ -191,6 +191,24 @@ TEST_F(WndTest, EnablingShowingMovingAndRectangles)
     top.ScreenToClient(&point);
     EXPECT_EQ(point, CPoint(35, 46));
 
+    // Sized in place, as a page sizes its picture area; moved keeping its
+    // size; restacked among its siblings.
+    EXPECT_TRUE(button.SetWindowPos(nullptr, 0, 0, 60, 50, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_EQ(widget->geometry(), QRect(30, 40, 60, 50));
+    EXPECT_TRUE(button.SetWindowPos(nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_EQ(widget->geometry(), QRect(5, 6, 60, 50));
+    CWnd over;
+    ASSERT_TRUE(over.Create("BUTTON", "over", kVisibleChild, CRect(5, 6, 65, 56), &top, 2));
+    QWidget* parent = WidgetOf(&top);
+    EXPECT_EQ(parent->childAt(20, 20), WidgetOf(&over)) << "made later, on top";
+    EXPECT_TRUE(button.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(parent->childAt(20, 20), widget);
+    EXPECT_TRUE(button.SetWindowPos(&over, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(parent->childAt(20, 20), WidgetOf(&over)) << "right under the other";
+    EXPECT_TRUE(button.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW));
+    EXPECT_FALSE(button.IsWindowVisible());
+    EXPECT_EQ(widget->geometry(), QRect(5, 6, 60, 50));
+
     // A window is moved as one with its frame.
     top.MoveWindow(120, 90, 420, 310);
     CRect topRect;
