@@ -34,11 +34,32 @@ constexpr UINT kBoth = LVIS_SELECTED | LVIS_FOCUSED;
 // the focus, headings that do not sort, tab stop.
 constexpr DWORD kListStyle = 0x5001800D;
 
-// A parent window as a dialog would be: its map routes the list's
-// notifications to its handlers, which record what they saw.
-class CHostWnd : public CWnd {
+// What a window's handlers saw, as "; "-separated notes.
+class Notes {
 public:
-    std::ostringstream seen;
+    std::ostringstream& Note()
+    {
+        if (m_notes.tellp() > 0)
+            m_notes << "; ";
+        return m_notes;
+    }
+    std::string Text() const { return m_notes.str(); }
+    // The notes so far, which are forgotten.
+    std::string Take()
+    {
+        std::string text = m_notes.str();
+        m_notes.str("");
+        return text;
+    }
+
+private:
+    std::ostringstream m_notes;
+};
+
+// A parent window as a dialog would be: its map routes the list's
+// notifications to its handlers, which note what they saw.
+class CHostWnd : public CWnd, public Notes {
+public:
     CListCtrl* pList = nullptr;
 
     void OnItemchangedListRes(NMHDR* pNMHDR, LRESULT* pResult)
@@ -61,21 +82,6 @@ public:
         pList->GetClientRect(&client);
         EXPECT_TRUE(client.PtInRect(notice->ptAction)) << notice->ptAction.x << "," << notice->ptAction.y;
         *pResult = 0;
-    }
-
-    std::string Seen()
-    {
-        std::string text = seen.str();
-        seen.str("");
-        return text;
-    }
-
-private:
-    std::ostringstream& Note()
-    {
-        if (seen.tellp() > 0)
-            seen << "; ";
-        return seen;
     }
 
     DECLARE_MESSAGE_MAP()
@@ -145,27 +151,27 @@ TEST_F(ListCtrlTest, TheParentHearsOfEveryChangeLosingRowFirstThroughItsMessageM
 {
     Fill(5);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(1));
-    EXPECT_EQ(host.Seen(), "changed 1:0>3 data 43");
+    EXPECT_EQ(host.Take(), "changed 1:0>3 data 43");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(3));
-    EXPECT_EQ(host.Seen(), "changed 1:3>0 data 43; changed 3:0>3 data 45");
+    EXPECT_EQ(host.Take(), "changed 1:3>0 data 43; changed 3:0>3 data 45");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, BelowTheRows());
-    EXPECT_EQ(host.Seen(), "changed 3:3>1 data 45");
+    EXPECT_EQ(host.Take(), "changed 3:3>1 data 45");
     EXPECT_EQ(list.GetFirstSelectedItemPosition(), nullptr);
     QTest::keyClick(view, Qt::Key_Up);
-    EXPECT_EQ(host.Seen(), "changed 3:1>0 data 45; changed 2:0>3 data 44");
+    EXPECT_EQ(host.Take(), "changed 3:1>0 data 45; changed 2:0>3 data 44");
     list.SetItemState(4, kBoth, kBoth);
-    EXPECT_EQ(host.Seen(), "changed 2:3>0 data 44; changed 4:0>3 data 46");
+    EXPECT_EQ(host.Take(), "changed 2:3>0 data 44; changed 4:0>3 data 46");
     list.SetItemState(-1, 0, LVIS_SELECTED);
-    EXPECT_EQ(host.Seen(), "changed 4:3>1 data 46");
+    EXPECT_EQ(host.Take(), "changed 4:3>1 data 46");
 }
 
 TEST_F(ListCtrlTest, ADoubleClickAnywhereInTheListReachesTheParent)
 {
     Fill(3);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, RowPoint(2));
-    EXPECT_EQ(host.Seen(), "changed 2:0>3 data 44; dblclk 2");
+    EXPECT_EQ(host.Take(), "changed 2:0>3 data 44; dblclk 2");
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, BelowTheRows());
-    EXPECT_EQ(host.Seen(), "changed 2:3>1 data 44; dblclk -1");
+    EXPECT_EQ(host.Take(), "changed 2:3>1 data 44; dblclk -1");
 }
 
 TEST_F(ListCtrlTest, AFillWithAPreselectedRowReportsItWhileItsTextsAreStillEmpty)
@@ -195,7 +201,7 @@ TEST_F(ListCtrlTest, AFillWithAPreselectedRowReportsItWhileItsTextsAreStillEmpty
 TEST_F(ListCtrlTest, RowsHoldTheirTextsDataImagesAndStates)
 {
     Fill(5, 44);
-    EXPECT_EQ(host.Seen(), "changed 2:0>2 data 44");
+    EXPECT_EQ(host.Take(), "changed 2:0>2 data 44");
     EXPECT_EQ(list.GetItemCount(), 5);
     EXPECT_EQ(list.GetItemText(0, 0), "42");
     EXPECT_EQ(list.GetItemText(4, 2), "keyword 4");
@@ -233,7 +239,7 @@ TEST_F(ListCtrlTest, RowsHoldTheirTextsDataImagesAndStates)
 
     // An item inserted with a state takes it as any change, reported.
     EXPECT_EQ(list.InsertItem(LVIF_TEXT | LVIF_STATE | LVIF_PARAM, 99, "last", kBoth, kBoth, 0, 7), 5);
-    EXPECT_EQ(host.Seen(), "changed 2:2>0 data 2147483648; changed 5:0>3 data 7");
+    EXPECT_EQ(host.Take(), "changed 2:2>0 data 2147483648; changed 5:0>3 data 7");
 }
 
 TEST_F(ListCtrlTest, SelectedRowsAreWalkedInOrderAndDeletingReportsNothing)
@@ -245,7 +251,7 @@ TEST_F(ListCtrlTest, SelectedRowsAreWalkedInOrderAndDeletingReportsNothing)
     Fill(6);
     for (int row : {1, 3, 4})
         list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    host.Seen();
+    host.Take();
     std::vector<int> selected;
     for (POSITION pos = list.GetFirstSelectedItemPosition(); pos;)
         selected.push_back(list.GetNextSelectedItem(pos));
@@ -259,7 +265,7 @@ TEST_F(ListCtrlTest, SelectedRowsAreWalkedInOrderAndDeletingReportsNothing)
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_EQ(list.GetFirstSelectedItemPosition(), nullptr);
-    EXPECT_EQ(host.Seen(), "");
+    EXPECT_EQ(host.Take(), "");
     // The columns stay.
     EXPECT_EQ(list.InsertItem(0, "again"), 0);
     EXPECT_EQ(list.GetColumnWidth(2), 150);
@@ -372,7 +378,7 @@ const AFX_DLGTEMPLATE kPicker = {FALSE, "Find resource", 0, 0, 231, 153,
                                  sizeof kPickerItems / sizeof kPickerItems[0]};
 const AFX_RESOURCE kPickerResources[] = {{RT_DIALOG, IDD_PICKER, &kPicker, sizeof kPicker}};
 
-class CPickerDialog : public CDialog {
+class CPickerDialog : public CDialog, public Notes {
 public:
     explicit CPickerDialog(DWORD dwSelectedID) : CDialog(IDD_PICKER), m_dwSelectedID(dwSelectedID) {}
     ~CPickerDialog() override { DestroyIcon(m_staticIcon.SetIcon(nullptr)); }
@@ -381,7 +387,6 @@ public:
     CListCtrl m_listRes;
     CImageList m_imageList;
     DWORD m_dwSelectedID;
-    std::ostringstream log;
 
     QWidget* Control(int nID) const { return afx::internal::WidgetOf(GetDlgItem(nID)); }
 
@@ -447,13 +452,6 @@ protected:
         Fill();
     }
 
-    std::ostringstream& Note()
-    {
-        if (log.tellp() > 0)
-            log << "; ";
-        return log;
-    }
-
     DECLARE_MESSAGE_MAP()
 };
 
@@ -485,17 +483,17 @@ TEST_F(PickerTest, APersonPicksARowInADialogMadeFromItsTemplate)
     script.Then([&](QWidget* shown) {
         bound = dlg.m_listRes.m_hWnd == dlg.GetDlgItem(IDC_LIST_RES)->m_hWnd;
         auto* list = qobject_cast<ListView*>(dlg.Control(IDC_LIST_RES));
-        afterInit = dlg.log.str();
+        afterInit = dlg.Text();
         QCoreApplication::processEvents();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->Model()->index(1, 1)).center());
-        afterClick = dlg.log.str();
+        afterClick = dlg.Text();
         iconShown = dlg.m_staticIcon.GetIcon() != nullptr &&
                     !qobject_cast<afx::internal::IconStatic*>(dlg.Control(IDC_STATIC_ICON))->PictureRect().isEmpty();
         // Enter in the list presses the default button: Query, not OK.
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
-        afterEnter = dlg.log.str();
+        afterEnter = dlg.Text();
         ui_test::Render(shown, "list_ctrl_picker");
         // A double click below the last row ends the dialog with OK.
         QCoreApplication::processEvents();
@@ -510,6 +508,6 @@ TEST_F(PickerTest, APersonPicksARowInADialogMadeFromItsTemplate)
     EXPECT_EQ(afterClick, "select 44; select 44; select 43");
     EXPECT_TRUE(iconShown);
     EXPECT_EQ(afterEnter, "select 44; select 44; select 43; query; select 43");
-    EXPECT_EQ(dlg.log.str(), "select 44; select 44; select 43; query; select 43; select 43; dblclk");
+    EXPECT_EQ(dlg.Text(), "select 44; select 44; select 43; query; select 43; select 43; dblclk");
     EXPECT_EQ(dlg.m_dwSelectedID, 43u);
 }
