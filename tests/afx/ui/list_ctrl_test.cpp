@@ -381,12 +381,14 @@ const AFX_RESOURCE kPickerResources[] = {{RT_DIALOG, IDD_PICKER, &kPicker, sizeo
 class CPickerDialog : public CDialog, public Notes {
 public:
     explicit CPickerDialog(DWORD dwSelectedID) : CDialog(IDD_PICKER), m_dwSelectedID(dwSelectedID) {}
-    ~CPickerDialog() override { DestroyIcon(m_staticIcon.SetIcon(nullptr)); }
+    // The window is gone by now: the icon it showed last is freed here.
+    ~CPickerDialog() override { DestroyIcon(m_hShown); }
 
     CStatic m_staticIcon;
     CListCtrl m_listRes;
     CImageList m_imageList;
     DWORD m_dwSelectedID;
+    HICON m_hShown = nullptr;
 
     QWidget* Control(int nID) const { return afx::internal::WidgetOf(GetDlgItem(nID)); }
 
@@ -433,7 +435,8 @@ protected:
         const DWORD id = static_cast<DWORD>(m_listRes.GetItemData(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iItem));
         Note() << "select " << id;
         // The icon page's preview: the new icon in, the one before out.
-        DestroyIcon(m_staticIcon.SetIcon(ui_test::IconOf(ui_test::Filled(16, 16, qRgb(0, 0, 40 + id))).release()));
+        m_hShown = ui_test::IconOf(ui_test::Filled(16, 16, qRgb(0, 0, 40 + id))).release();
+        DestroyIcon(m_staticIcon.SetIcon(m_hShown));
         m_dwSelectedID = id;
         *pResult = 0;
     }
