@@ -1,0 +1,134 @@
+// The rows of a list control as plain data: what each row holds and the
+// sequence that keeps them. Framework-internal.
+//
+// A list may hold a hundred thousand rows, so a row is small (24 bytes and
+// one allocation for all its texts), and the sequence is a gap buffer:
+// inserting at the place of the previous insert, or next to it, costs O(1)
+// amortised wherever that place is. That is how lists are filled: appended
+// to, or filled from the top with a counter while other rows stay below.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "afx/win32/types.h"
+
+namespace afx::internal {
+
+// The texts of a row's sub-items (0 is the item's label), kept in one block:
+// a 16-bit count, then each text followed by a zero byte. A row whose texts
+// are all empty holds no block.
+class PackedTexts {
+public:
+    // Sub-item numbers run from 0 to kMaxSubItems - 1.
+    static constexpr int kMaxSubItems = 0xFFFF;
+
+    // The text of a sub-item; empty for one never set.
+    std::string_view Get(int nSubItem) const;
+    // FALSE (and nothing changes) for a sub-item number out of range. The
+    // text ends at its first zero byte, as a C string would.
+    bool Set(int nSubItem, std::string_view text);
+
+private:
+    int Count() const;
+
+    std::unique_ptr<char[]> m_block;
+};
+
+struct ListRow {
+    DWORD_PTR data = 0; // the item data
+    UINT state = 0;     // LVIS_ bits; the focus is kept by the list, not here
+    int image = 0;      // index in the small image list
+    PackedTexts texts;
+};
+
+// A sequence with a movable gap: elements before the gap, the gap, elements
+// after it. Indexing is O(1); inserting or erasing moves the gap to the
+// place first, which costs the distance it moves.
+template <typename T>
+class GapBuffer {
+public:
+    std::size_t size() const { return m_slots.size() - GapSize(); }
+    bool empty() const { return size() == 0; }
+
+    T& operator[](std::size_t i) { return m_slots[Slot(i)]; }
+    const T& operator[](std::size_t i) const { return m_slots[Slot(i)]; }
+
+    // Room for n elements in all, so that filling up to n moves nothing.
+    void reserve(std::size_t n)
+    {
+        if (n > m_slots.size())
+            Regrow(n);
+    }
+
+    void insert(std::size_t at, T value)
+    {
+        if (GapSize() == 0)
+            Regrow(m_slots.empty() ? kFirstCapacity : m_slots.size() * 2);
+        MoveGapTo(at);
+        m_slots[m_gapBegin++] = std::move(value);
+    }
+
+    void erase(std::size_t at)
+    {
+        MoveGapTo(at);
+        m_slots[m_gapEnd++] = T{};
+    }
+
+    // Frees the storage too.
+    void clear()
+    {
+        std::vector<T>().swap(m_slots);
+        m_gapBegin = 0;
+        m_gapEnd = 0;
+    }
+
+    std::size_t capacity() const { return m_slots.size(); }
+
+private:
+    static constexpr std::size_t kFirstCapacity = 16;
+
+    std::size_t GapSize() const { return m_gapEnd - m_gapBegin; }
+    std::size_t Slot(std::size_t i) const { return i < m_gapBegin ? i : i + GapSize(); }
+
+    void MoveGapTo(std::size_t at)
+    {
+        if (at < m_gapBegin) {
+            std::size_t count = m_gapBegin - at;
+            std::move_backward(m_slots.begin() + static_cast<std::ptrdiff_t>(at),
+                               m_slots.begin() + static_cast<std::ptrdiff_t>(m_gapBegin),
+                               m_slots.begin() + static_cast<std::ptrdiff_t>(m_gapEnd));
+            m_gapBegin -= count;
+            m_gapEnd -= count;
+        } else if (at > m_gapBegin) {
+            std::size_t count = at - m_gapBegin;
+            std::move(m_slots.begin() + static_cast<std::ptrdiff_t>(m_gapEnd),
+                      m_slots.begin() + static_cast<std::ptrdiff_t>(m_gapEnd + count),
+                      m_slots.begin() + static_cast<std::ptrdiff_t>(m_gapBegin));
+            m_gapBegin += count;
+            m_gapEnd += count;
+        }
+    }
+
+    // New storage of the given capacity, the gap at the end of the elements.
+    void Regrow(std::size_t capacity)
+    {
+        std::vector<T> storage(capacity);
+        const std::size_t count = size();
+        for (std::size_t i = 0; i < count; ++i)
+            storage[i] = std::move((*this)[i]);
+        m_slots.swap(storage);
+        m_gapBegin = count;
+        m_gapEnd = capacity;
+    }
+
+    std::vector<T> m_slots;
+    std::size_t m_gapBegin = 0;
+    std::size_t m_gapEnd = 0;
+};
+
+} // namespace afx::internal

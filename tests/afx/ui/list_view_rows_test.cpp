@@ -1,0 +1,149 @@
+// The rows of a list: the packed texts of a row and the gap buffer that
+// keeps the rows.
+#include "afx/ui/list_view_rows_p.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using afx::internal::GapBuffer;
+using afx::internal::ListRow;
+using afx::internal::PackedTexts;
+
+TEST(PackedTexts, EachSubItemKeepsItsOwnText)
+{
+    struct Step {
+        int subItem;
+        const char* text;
+        std::vector<std::string> expected; // sub-items 0..3 afterwards
+    };
+    const Step steps[] = {
+        {2, "keyword", {"", "", "keyword", ""}},
+        {0, "0x80000000", {"0x80000000", "", "keyword", ""}},
+        {1, "Name", {"0x80000000", "Name", "keyword", ""}},
+        {1, "A longer name than before", {"0x80000000", "A longer name than before", "keyword", ""}},
+        {2, "", {"0x80000000", "A longer name than before", "", ""}},
+        {3, "", {"0x80000000", "A longer name than before", "", ""}},
+        {0, "", {"", "A longer name than before", "", ""}},
+        {1, "", {"", "", "", ""}},
+    };
+    PackedTexts texts;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "set " << step.subItem << " to \"" << step.text << "\"");
+        ASSERT_TRUE(texts.Set(step.subItem, step.text));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(texts.Get(i), step.expected[static_cast<size_t>(i)]) << "sub-item " << i;
+    }
+}
+
+TEST(PackedTexts, RefusesSubItemsOutOfRangeAndEndsATextAtItsZeroByte)
+{
+    PackedTexts texts;
+    EXPECT_FALSE(texts.Set(-1, "x"));
+    EXPECT_FALSE(texts.Set(PackedTexts::kMaxSubItems, "x"));
+    EXPECT_TRUE(texts.Set(PackedTexts::kMaxSubItems - 1, "last"));
+    EXPECT_EQ(texts.Get(PackedTexts::kMaxSubItems - 1), "last");
+    EXPECT_EQ(texts.Get(-1), "");
+    EXPECT_EQ(texts.Get(PackedTexts::kMaxSubItems), "");
+
+    EXPECT_TRUE(texts.Set(1, std::string_view("before\0after", 12)));
+    EXPECT_EQ(texts.Get(1), "before");
+    EXPECT_EQ(texts.Get(PackedTexts::kMaxSubItems - 1), "last");
+}
+
+TEST(PackedTexts, ATextMaySetFromTheRowsOwnTexts)
+{
+    PackedTexts texts;
+    texts.Set(0, "label");
+    texts.Set(1, "name");
+    // The source points into the block that the change replaces.
+    texts.Set(2, texts.Get(0));
+    texts.Set(0, texts.Get(1));
+    EXPECT_EQ(texts.Get(0), "name");
+    EXPECT_EQ(texts.Get(1), "name");
+    EXPECT_EQ(texts.Get(2), "label");
+}
+
+TEST(ListRow, StaysSmall)
+{
+    // A hundred thousand rows must fit in a few megabytes: a row is its
+    // item data, state, image and one pointer to its texts.
+    EXPECT_LE(sizeof(ListRow), 24u);
+}
+
+TEST(GapBuffer, InsertsAndErasesAnywhereAsAVectorWould)
+{
+    enum Where { Front, Back, Counter, Random };
+    for (Where where : {Front, Back, Counter, Random}) {
+        SCOPED_TRACE(testing::Message() << "inserting at " << where);
+        GapBuffer<int> buffer;
+        std::vector<int> expected;
+        std::mt19937 random(7);
+        int counter = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const size_t size = expected.size();
+            if (i % 5 == 4 && size > 0) {
+                // Erase somewhere, alternating near and far from the last insert.
+                size_t at = random() % size;
+                buffer.erase(at);
+                expected.erase(expected.begin() + static_cast<long>(at));
+                counter = std::min<int>(counter, static_cast<int>(expected.size()));
+                continue;
+            }
+            size_t at = 0;
+            switch (where) {
+            case Front:
+                at = 0;
+                break;
+            case Back:
+                at = size;
+                break;
+            case Counter:
+                at = static_cast<size_t>(counter++);
+                break;
+            case Random:
+                at = random() % (size + 1);
+                break;
+            }
+            buffer.insert(at, i);
+            expected.insert(expected.begin() + static_cast<long>(at), i);
+        }
+        ASSERT_EQ(buffer.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(buffer[i], expected[i]) << "at " << i;
+    }
+}
+
+TEST(GapBuffer, AReservedFillMovesNothingAndClearFreesTheStorage)
+{
+    GapBuffer<ListRow> rows;
+    rows.reserve(1000);
+    const size_t capacity = rows.capacity();
+    EXPECT_GE(capacity, 1000u);
+    // Filled from the top while other rows stay below, as a list fill does.
+    for (int i = 0; i < 10; ++i) {
+        ListRow row;
+        row.data = 0x80000000u + static_cast<DWORD>(i);
+        rows.insert(rows.size(), std::move(row));
+    }
+    for (int i = 0; i < 990; ++i) {
+        ListRow row;
+        row.data = static_cast<DWORD_PTR>(i);
+        row.texts.Set(1, "row " + std::to_string(i));
+        rows.insert(static_cast<size_t>(i), std::move(row));
+    }
+    EXPECT_EQ(rows.capacity(), capacity);
+    ASSERT_EQ(rows.size(), 1000u);
+    EXPECT_EQ(rows[0].data, 0u);
+    EXPECT_EQ(rows[989].texts.Get(1), "row 989");
+    EXPECT_EQ(rows[990].data, 0x80000000u);
+    EXPECT_EQ(rows[999].data, 0x80000009u);
+
+    rows.clear();
+    EXPECT_EQ(rows.size(), 0u);
+    EXPECT_EQ(rows.capacity(), 0u);
+    rows.insert(0, ListRow{});
+    EXPECT_EQ(rows.size(), 1u);
+}
