@@ -2,12 +2,15 @@
 // archives: little-endian integers, counts, strings and the object map.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "afx/core/exceptions.h"
 #include "afx/core/file.h"
+#include "afx/core/memory.h"
 #include "afx/core/object.h"
 
 class CDocument;
@@ -119,7 +122,9 @@ public:
     }
 
     // Strings in the archive form: length prefix, then the bytes. Storing
-    // writes the ANSI form; loading accepts ANSI and UTF-16.
+    // writes the ANSI form; loading accepts ANSI and UTF-16, and leaves the
+    // string as it was when the text cannot be read. A length beyond what a
+    // CString can hold is a bad index.
     void WriteString(LPCSTR lpsz, UINT nLength);
     void ReadString(CString& str);
 
@@ -141,21 +146,27 @@ private:
     CFile* m_pFile;
     UINT m_nMode;
     UINT m_nObjectSchema;
-    std::unique_ptr<BYTE[]> m_ownBuffer;
+    std::unique_ptr<BYTE[], CAfxDeallocator> m_ownBuffer;
     BYTE* m_lpBufStart;
     BYTE* m_lpBufMax; // end of valid data when loading, end of buffer when storing
     BYTE* m_lpBufCur;
     UINT m_nBufSize;
 
+    // The map lives in the framework's memory, like everything the archive
+    // allocates: running out of it raises CMemoryException*.
+    template <class Key>
+    using IndexOf = std::unordered_map<Key, UINT, std::hash<Key>, std::equal_to<Key>,
+                                       CAfxAllocator<std::pair<const Key, UINT>>>;
+
     // Storing: index of each class and object written. Loading: what each
     // index stands for, objects and classes alike (index 0 is null).
-    std::unordered_map<const void*, UINT> m_storeMap;
+    IndexOf<const void*> m_storeMap;
     struct LoadEntry {
         void* p;
         bool isClass;
     };
-    std::vector<LoadEntry> m_loadArray;
-    std::unordered_map<const CRuntimeClass*, UINT> m_classSchemas; // stored schema of each class read
+    std::vector<LoadEntry, CAfxAllocator<LoadEntry>> m_loadArray;
+    IndexOf<const CRuntimeClass*> m_classSchemas; // stored schema of each class read
 };
 
 template <class T>

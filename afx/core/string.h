@@ -5,19 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "afx/core/memory.h"
 #include "afx/win32/types.h"
 
 class CArchive;
 
+// The text lives in the framework's memory, so that every operation that
+// cannot get the memory it needs raises CMemoryException*.
 class CString {
 public:
     CString() = default;
     CString(const CString&) = default;
     CString(CString&&) noexcept = default;
     CString(LPCSTR psz) : m_str(psz ? psz : "") {}
-    CString(LPCSTR pch, int nLength) : m_str(pch ? std::string(pch, nLength > 0 ? nLength : 0) : std::string()) {}
+    CString(LPCSTR pch, int nLength) : m_str(pch ? std::string_view(pch, nLength > 0 ? nLength : 0) : std::string_view()) {}
     CString(char ch, int nRepeat = 1) : m_str(nRepeat > 0 ? nRepeat : 0, ch) {}
-    explicit CString(std::string s) : m_str(std::move(s)) {}
     explicit CString(std::string_view s) : m_str(s) {}
 
     CString& operator=(const CString&) = default;
@@ -36,7 +38,9 @@ public:
     // Read-only access to the zero-terminated text, as a C string.
     operator LPCSTR() const noexcept { return m_str.c_str(); }
     LPCSTR GetString() const noexcept { return m_str.c_str(); }
-    const std::string& str() const noexcept { return m_str; }
+    std::string_view view() const noexcept { return m_str; }
+    // A copy of the text as a standard string.
+    std::string str() const { return std::string(m_str); }
 
     int GetLength() const noexcept { return static_cast<int>(m_str.size()); }
     BOOL IsEmpty() const noexcept { return m_str.empty(); }
@@ -103,16 +107,24 @@ public:
     void ReleaseBuffer(int nNewLength = -1);
 
 private:
-    std::string m_str;
+    using Text = std::basic_string<char, std::char_traits<char>, CAfxAllocator<char>>;
+    explicit CString(Text text) noexcept : m_str(std::move(text)) {}
+    friend CString operator+(const CString& a, const CString& b);
+    friend CString operator+(const CString& a, LPCSTR b);
+    friend CString operator+(LPCSTR a, const CString& b);
+    friend CString operator+(const CString& a, char b);
+    friend CString operator+(char a, const CString& b);
+
+    Text m_str;
 };
 
-inline bool operator==(const CString& a, const CString& b) noexcept { return a.str() == b.str(); }
+inline bool operator==(const CString& a, const CString& b) noexcept { return a.view() == b.view(); }
 inline bool operator==(const CString& a, LPCSTR b) noexcept { return a.Compare(b) == 0; }
 inline bool operator==(LPCSTR a, const CString& b) noexcept { return b.Compare(a) == 0; }
 inline bool operator!=(const CString& a, const CString& b) noexcept { return !(a == b); }
 inline bool operator!=(const CString& a, LPCSTR b) noexcept { return !(a == b); }
 inline bool operator!=(LPCSTR a, const CString& b) noexcept { return !(a == b); }
-inline bool operator<(const CString& a, const CString& b) noexcept { return a.str() < b.str(); }
+inline bool operator<(const CString& a, const CString& b) noexcept { return a.view() < b.view(); }
 inline bool operator<(const CString& a, LPCSTR b) noexcept { return a.Compare(b) < 0; }
 inline bool operator>(const CString& a, const CString& b) noexcept { return b < a; }
 inline bool operator<=(const CString& a, const CString& b) noexcept { return !(b < a); }

@@ -1,7 +1,6 @@
 #include "kestrum/model/library.h"
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -39,8 +38,10 @@ CZELResItem* CZELKestrum::GetResItem(DWORD dwID)
 
 BOOL CZELKestrum::AddResource(CZELResItem* pItem)
 {
-    pItem->SetID(m_dwNextID++);
+    // Appended first: when the list cannot grow, the memory exception leaves
+    // the library and the item as they were.
     m_resList.AddTail(pItem);
+    pItem->SetID(m_dwNextID++);
     return TRUE;
 }
 
@@ -75,18 +76,16 @@ void CZELKestrum::Update(CZELKestrum* pOther)
 {
     if (pOther == this)
         return;
-    // Copy first, then replace: a failure while copying leaves this library
-    // as it was.
-    std::vector<std::unique_ptr<CZELResItem>> copies;
-    copies.reserve(static_cast<size_t>(pOther->m_resList.GetCount()));
+    // Copied into a list of their own first, then exchanged: a failure while
+    // copying leaves this library as it was. The old items go with the copy.
+    CZELKestrum copy;
     for (POSITION pos = pOther->m_resList.GetHeadPosition(); pos;) {
-        auto copy = std::make_unique<CZELResItem>();
-        *copy = *pOther->m_resList.GetNext(pos);
-        copies.push_back(std::move(copy));
+        std::unique_ptr<CZELResItem> pItem(new CZELResItem);
+        *pItem = *pOther->m_resList.GetNext(pos);
+        copy.m_resList.AddTail(pItem.get());
+        pItem.release();
     }
-    Clear();
-    for (auto& copy : copies)
-        m_resList.AddTail(copy.release());
+    m_resList.Swap(copy.m_resList);
     UpdateNextID();
 }
 

@@ -23,7 +23,9 @@ public:
     CZELResList* GetResList();
     // The first item from the head with the ID, or null. The library keeps it.
     CZELResItem* GetResItem(DWORD dwID);
-    // Gives the item the next ID and takes ownership of it.
+    // Gives the item the next ID and takes ownership of it. When the list
+    // cannot grow, raises the memory exception; the item is then still the
+    // caller's and no ID is used up.
     BOOL AddResource(CZELResItem* pItem);
     // The next ID becomes one more than the largest ID at or above 0x80000000.
     void UpdateNextID();

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -192,35 +191,21 @@ TEST(ResItemArchive, DataLengthWithTopBitSetFailsCleanly)
 }
 
 // A length field far beyond the archive must fail at the end of the bytes,
-// not by asking for the claimed size first. Run in a child whose address
-// space is limited, so that an up-front allocation would show as a memory
-// failure instead.
+// not by asking for the claimed size first. Run where memory is limited, so
+// that an up-front allocation would show as a memory failure instead.
 TEST(ResItemArchive, HugeDataLengthFailsWithoutAllocatingIt)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "address-space limits and AddressSanitizer exclude each other; the fuzzer covers this";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "address-space limits and AddressSanitizer exclude each other; the fuzzer covers this";
-#endif
-#endif
+    SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     Bytes record = ItemRecord(1, {0x00}, 1, {0x00}, {});
     record.resize(record.size() - 4);
     Put32(record, 0x7FFFFFF0);
     record.insert(record.end(), 4096, 0x55);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        struct rlimit limit = {768u << 20, 768u << 20};
-        setrlimit(RLIMIT_AS, &limit);
+    int result = RunWithAddressSpaceHeadroom(512u << 20, [&] {
         CZELResItem item;
         int cause = ArchiveCauseOf([&] { LoadBytes(record, [&](CArchive& ar) { item.Serialize(ar); }); });
-        _exit(cause == CArchiveException::endOfFile && item.GetDataSize() == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return cause == CArchiveException::endOfFile && item.GetDataSize() == 0 ? 0 : 11;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST(ResItemCopy, CopiesEveryFieldAndDropsNothingFromTheSource)
