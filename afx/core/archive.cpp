@@ -17,6 +17,8 @@ constexpr WORD wBigObjectTag = 0x7FFF;
 constexpr DWORD dwBigClassTag = 0x80000000;
 constexpr UINT nMaxMapCount = 0x3FFFFFFE;
 
+constexpr int nMinBufSize = 128;
+
 } // namespace
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
@@ -25,9 +27,9 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
       m_pFile(pFile),
       m_nMode(nMode),
       m_nObjectSchema(static_cast<UINT>(-1)),
-      m_nBufSize(nBufSize < 128 ? 128u : static_cast<UINT>(nBufSize))
+      m_nBufSize(static_cast<UINT>(nBufSize < nMinBufSize ? nMinBufSize : nBufSize))
 {
-    if (lpBuf) {
+    if (lpBuf && nBufSize >= nMinBufSize) {
         m_lpBufStart = static_cast<BYTE*>(lpBuf);
     } else {
         m_ownBuffer.reset(static_cast<BYTE*>(AfxAllocate(m_nBufSize)));

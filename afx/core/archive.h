@@ -19,6 +19,9 @@ class CArchive {
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
+    // lpBuf: a buffer of the caller's, of nBufSize bytes, for the archive to
+    // use in place of its own. One below the archive's minimum of 128 bytes
+    // is left alone and the archive takes its own.
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
     // Flushes a storing archive that was not closed; errors are swallowed.
     ~CArchive();
