@@ -81,30 +81,51 @@ void CZELResItem::SetData(const BYTE* pData, DWORD dwLength)
         std::memcpy(m_data.GetData(), pData, dwLength);
 }
 
+namespace {
+
+// The data size is 32 bits; more cannot be held whole.
+constexpr INT_PTR kMaxDataSize = 0xFFFFFFFF;
+
+// Reads the file from its start to its end into the empty array. The size
+// the file reports is where reading starts; a file that reports less than it
+// holds (those under /proc report 0) is read on to its end. False when the
+// file ends before the size it reported, or holds more than an item can.
+bool ReadWholeFile(CFile& file, CByteArray& data)
+{
+    ULONGLONG length = file.GetLength();
+    if (length > static_cast<ULONGLONG>(kMaxDataSize))
+        return false;
+    if (length && file.Read(data.GrowUninitialized(static_cast<INT_PTR>(length)), static_cast<UINT>(length)) != length)
+        return false;
+    BYTE chunk[4096];
+    for (UINT n; (n = file.Read(chunk, sizeof chunk)) > 0;) {
+        if (n > kMaxDataSize - data.GetSize())
+            return false;
+        std::memcpy(data.GrowUninitialized(n), chunk, n);
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL CZELResItem::LoadResFile(CString strPath, DWORD dwType)
 {
     Clear();
     CFile file;
-    if (!file.Open(strPath, CFile::modeRead | CFile::shareExclusive | CFile::typeBinary))
+    // Only a regular file: a FIFO would keep the open waiting for a writer,
+    // and a device may never end.
+    if (!file.Open(strPath, CFile::modeRead | CFile::shareExclusive | CFile::typeBinary | CFile::osRegularOnly))
         return FALSE;
     try {
-        ULONGLONG length = file.GetLength();
-        // The data size is 32 bits; a larger file cannot be held whole.
-        if (length > 0xFFFFFFFFull) {
-            file.Abort();
-            return FALSE;
-        }
-        m_data.SetSize(static_cast<INT_PTR>(length));
-        UINT got = length ? file.Read(m_data.GetData(), static_cast<UINT>(length)) : 0;
-        file.Close();
-        if (got == length) {
+        if (ReadWholeFile(file, m_data)) {
+            file.Close();
             m_dwType = dwType;
             return TRUE;
         }
     } catch (CException* e) {
         e->Delete();
-        file.Abort();
     }
+    file.Abort();
     Clear();
     return FALSE;
 }

@@ -36,8 +36,9 @@ public:
     // Empties the data and drops the cached picture, and the memory of bytes
     // that were no picture.
     void Clear();
-    // Replaces the data with the file's bytes; the type changes only on
-    // success. FALSE when the file cannot be opened or read whole.
+    // Replaces the data with the regular file's bytes, read to its end; the
+    // type changes only on success. FALSE when the file cannot be opened or
+    // read whole, or is no regular file.
     BOOL LoadResFile(CString strPath, DWORD dwType);
 
     // Writes the data to the next temporary file (temp0 to temp9 in the

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/memory_limit.h"
 
 namespace {
@@ -369,6 +371,37 @@ TEST_F(LoadResFileTest, FileOfFourGibibytesOrMoreFails)
     close(fd);
     EXPECT_FALSE(item.LoadResFile(CString(path), RESTYPE_VIDEO));
     EXPECT_EQ(item.GetDataSize(), 0u);
+}
+
+TEST_F(LoadResFileTest, FifosAndDevicesFailAtOnce)
+{
+    std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatchdog watchdog(fifo, FifoWatchdog::reader);
+    for (const std::string& path : {fifo, std::string("/dev/null"), std::string("/dev/zero")}) {
+        BYTE old[] = {1, 2, 3};
+        item.SetData(old, 3);
+        EXPECT_FALSE(item.LoadResFile(CString(path), RESTYPE_ICON)) << path;
+        EXPECT_EQ(item.GetDataSize(), 0u) << path;
+        EXPECT_EQ(item.GetType(), static_cast<DWORD>(RESTYPE_VIDEO)) << path;
+    }
+    EXPECT_FALSE(watchdog.Finish()) << "opening the FIFO waited for a writer";
+}
+
+// Files under /proc report a size of 0 and still have content.
+TEST_F(LoadResFileTest, FileThatReportsLessThanItHoldsIsReadToItsEnd)
+{
+    std::ifstream in("/proc/version", std::ios::binary);
+    std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    struct stat st;
+    ASSERT_EQ(stat("/proc/version", &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+
+    EXPECT_TRUE(item.LoadResFile("/proc/version", RESTYPE_HTML));
+    EXPECT_EQ(item.GetType(), static_cast<DWORD>(RESTYPE_HTML));
+    ASSERT_EQ(item.GetDataSize(), expected.size());
+    EXPECT_EQ(std::memcmp(item.GetData()->GetData(), expected.data(), expected.size()), 0);
 }
 
 TEST_F(LoadResFileTest, FileIsNotHeldAfterLoading)
