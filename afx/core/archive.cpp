@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "afx/win32/codepage.h"
 
@@ -411,7 +412,11 @@ void CArchive::ReadString(CString& str)
 
 CArchive& operator<<(CArchive& ar, const CString& string)
 {
-    ar.WriteString(string.GetString(), static_cast<UINT>(string.GetLength()));
+    // Never more than a reader takes back.
+    std::string_view text = string.view();
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    ar.WriteString(text.data(), static_cast<UINT>(text.size()));
     return ar;
 }
 

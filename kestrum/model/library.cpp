@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "kestrum/model/res_item_limits.h"
+
 namespace {
 
 constexpr DWORD kFirstLocalID = 0x80000000;
@@ -124,6 +126,10 @@ CString CZELKestrum::GetResFile(DWORD dwID)
 void CZELKestrum::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        // Checked before a byte is written: the record is stored whole or not
+        // at all.
+        for (POSITION pos = m_resList.GetHeadPosition(); pos;)
+            ThrowIfTooLargeToStore(*m_resList.GetNext(pos));
         ar << static_cast<DWORD>(0);
         m_resList.Serialize(ar);
         return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "afx/ole/picture.h"
+#include "kestrum/model/res_item_limits.h"
 
 IMPLEMENT_SERIAL(CZELResItem, CObject, 0)
 
@@ -76,15 +77,17 @@ void CZELResItem::Clear()
 
 void CZELResItem::SetData(const BYTE* pData, DWORD dwLength)
 {
+    // More than the record can carry is more than the item can hold: the
+    // memory exception, as for any size an array cannot take, before a byte
+    // is read or the data changes.
+    if (dwLength > kMaxResItemDataSize)
+        AfxThrowMemoryException();
     m_data.SetSize(dwLength);
     if (dwLength)
         std::memcpy(m_data.GetData(), pData, dwLength);
 }
 
 namespace {
-
-// The data size is 32 bits; more cannot be held whole.
-constexpr INT_PTR kMaxDataSize = 0xFFFFFFFF;
 
 // Reads the file from its start to its end into the empty array. The size
 // the file reports is where reading starts; a file that reports less than it
@@ -93,13 +96,13 @@ constexpr INT_PTR kMaxDataSize = 0xFFFFFFFF;
 bool ReadWholeFile(CFile& file, CByteArray& data)
 {
     ULONGLONG length = file.GetLength();
-    if (length > static_cast<ULONGLONG>(kMaxDataSize))
+    if (length > static_cast<ULONGLONG>(kMaxResItemDataSize))
         return false;
     if (length && file.Read(data.GrowUninitialized(static_cast<INT_PTR>(length)), static_cast<UINT>(length)) != length)
         return false;
     BYTE chunk[4096];
     for (UINT n; (n = file.Read(chunk, sizeof chunk)) > 0;) {
-        if (n > kMaxDataSize - data.GetSize())
+        if (n > kMaxResItemDataSize - data.GetSize())
             return false;
         std::memcpy(data.GrowUninitialized(n), chunk, n);
     }
@@ -130,9 +133,16 @@ BOOL CZELResItem::LoadResFile(CString strPath, DWORD dwType)
     return FALSE;
 }
 
+void ThrowIfTooLargeToStore(CZELResItem& item)
+{
+    if (item.GetData()->GetSize() > kMaxResItemDataSize)
+        AfxThrowArchiveException(CArchiveException::genericException);
+}
+
 void CZELResItem::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        ThrowIfTooLargeToStore(*this);
         ar << static_cast<DWORD>(0) << m_dwID << m_strName << m_dwType << m_strKeyword << GetDataSize();
         ar.Write(m_data.GetData(), GetDataSize());
         return;

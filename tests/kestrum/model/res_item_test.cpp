@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "kestrum/kestrum.h"
@@ -284,6 +285,70 @@ TEST(ResItemAccessors, SetDataCopiesAndGetDataIsTheItemsOwnArray)
     EXPECT_EQ(item.GetType(), 99u);
 }
 
+// The record carries the data length as a signed 32-bit value: data of 2 GiB
+// or more could be written but never read back, so it is refused where it
+// would enter and never stored.
+TEST(ResItemLimits, SetDataOfTwoGibibytesOrMoreRaisesTheMemoryExceptionAndKeepsTheData)
+{
+    for (DWORD length : {0x80000000u, 0xFFFFFFFFu}) {
+        CZELResItem item;
+        BYTE bytes[] = {1, 2, 3};
+        item.SetData(bytes, 3);
+        bool raised = false;
+        try {
+            item.SetData(nullptr, length); // refused before a byte is read
+        } catch (CMemoryException* e) {
+            e->Delete();
+            raised = true;
+        }
+        EXPECT_TRUE(raised) << length;
+        ASSERT_EQ(item.GetDataSize(), 3u) << length;
+        EXPECT_EQ(item.GetData()->GetAt(2), 3);
+    }
+}
+
+TEST(ResItemLimits, RecordsThatCouldNotBeReadBackAreNeverStored)
+{
+    auto* big = new CZELResItem;
+    big->SetName("big");
+    // Grown in place through the item's own array, as a caller may; left
+    // uninitialised, so that no page of it is touched.
+    big->GetData()->GrowUninitialized(0x80000000);
+    CZELKestrum lib;
+    auto* small = new CZELResItem;
+    BYTE bytes[] = {1, 2, 3};
+    small->SetData(bytes, 3);
+    lib.AddResource(small);
+    lib.AddResource(big);
+
+    struct {
+        const char* label;
+        std::function<void(CArchive&)> store;
+    } cases[] = {
+        {"item", [&](CArchive& ar) { big->Serialize(ar); }},
+        {"library", [&](CArchive& ar) { lib.Serialize(ar); }},
+    };
+    for (auto& c : cases) {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        EXPECT_EQ(ArchiveCauseOf([&] {
+                      c.store(ar);
+                      ar.Flush();
+                  }),
+                  CArchiveException::genericException)
+            << c.label;
+        ar.Flush();
+        EXPECT_EQ(file.GetLength(), 0u) << c.label << ": nothing of the record was written";
+    }
+
+    // Back under the limit, both store and load again.
+    big->GetData()->SetSize(5);
+    CZELKestrum loaded;
+    LoadBytes(StoreBytes([&](CArchive& ar) { lib.Serialize(ar); }), [&](CArchive& ar) { loaded.Serialize(ar); });
+    ASSERT_NE(loaded.GetResItem(0x80000001), nullptr);
+    EXPECT_EQ(loaded.GetResItem(0x80000001)->GetDataSize(), 5u);
+}
+
 class LoadResFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -361,16 +426,21 @@ TEST_F(LoadResFileTest, FailuresEmptyTheDataAndKeepTheType)
     }
 }
 
-TEST_F(LoadResFileTest, FileOfFourGibibytesOrMoreFails)
+// The record reads the data length back as a signed 32-bit value: 2 GiB and
+// more could be written but never read again, so such a file never gets in.
+TEST_F(LoadResFileTest, FilesOfTwoGibibytesOrMoreFail)
 {
-    // Sparse: no disk space is used, and the item must not try to hold it.
-    std::string path = (dir / "huge").string();
-    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 0x100000000LL + 10), 0);
-    close(fd);
-    EXPECT_FALSE(item.LoadResFile(CString(path), RESTYPE_VIDEO));
-    EXPECT_EQ(item.GetDataSize(), 0u);
+    for (long long size : {0x80000000LL, 0x100000000LL + 10}) {
+        // Sparse: no disk space is used, and the item must not try to hold it.
+        std::string path = (dir / "huge").string();
+        int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        close(fd);
+        EXPECT_FALSE(item.LoadResFile(CString(path), RESTYPE_IMAGE)) << size;
+        EXPECT_EQ(item.GetDataSize(), 0u) << size;
+        EXPECT_EQ(item.GetType(), static_cast<DWORD>(RESTYPE_VIDEO)) << size;
+    }
 }
 
 TEST_F(LoadResFileTest, FifosAndDevicesFailAtOnce)
