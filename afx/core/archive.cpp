@@ -215,9 +215,14 @@ void CArchive::WriteObject(const CObject* pOb)
             *this << wBigObjectTag << nObIndex;
         return;
     }
+    WriteNewObject(pOb);
+}
+
+void CArchive::WriteNewObject(const CObject* pOb)
+{
     WriteClass(pOb->GetRuntimeClass());
     CheckCount();
-    m_storeMap.emplace(pOb, m_nMapCount);
+    m_storeMap.insert_or_assign(pOb, m_nMapCount);
     ++m_nMapCount;
     const_cast<CObject*>(pOb)->Serialize(*this);
 }

@@ -86,8 +86,13 @@ public:
         return *this;
     }
     // Writes a reference: the null tag, the tag of an object already written,
-    // or the object's class followed by the object's own record.
+    // or the object as WriteNewObject writes it.
     void WriteObject(const CObject* pOb);
+    // Writes the object whole, as a new object (its class, then its own
+    // record), even when it went through the map before: for a reader that
+    // must own every object it reads, such as a list that owns its elements.
+    // Later references name this copy.
+    void WriteNewObject(const CObject* pOb);
     // Reads a reference. With pClassRefRequested, an object that is not of
     // that class fails with badClass. A new object that fails to read itself
     // is deleted before the exception goes on.

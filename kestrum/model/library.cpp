@@ -131,7 +131,12 @@ void CZELKestrum::Serialize(CArchive& ar)
         for (POSITION pos = m_resList.GetHeadPosition(); pos;)
             ThrowIfTooLargeToStore(*m_resList.GetNext(pos));
         ar << static_cast<DWORD>(0);
-        m_resList.Serialize(ar);
+        ar.WriteCount(static_cast<DWORD_PTR>(m_resList.GetCount()));
+        // Each item whole, as a new object, even one the document wrote
+        // before through a pointer of its own: the loader takes only items
+        // it owns alone.
+        for (POSITION pos = m_resList.GetHeadPosition(); pos;)
+            ar.WriteNewObject(m_resList.GetNext(pos));
         return;
     }
     Clear();

@@ -14,6 +14,7 @@ public:
 
     // The record: a leading word 0, the count and each item as an object
     // reference. Loading replaces the list and recomputes the next ID.
+    // Storing writes every item whole, as a new object.
     void Serialize(CArchive& ar) override;
     void AssertValid() const override;
     void Dump(CDumpContext& dc) const override;
