@@ -185,20 +185,24 @@ void CString::Format(LPCSTR pszFormat, ...)
 
 void CString::FormatV(LPCSTR pszFormat, va_list args)
 {
-    m_str.clear();
+    // Formatted apart and moved in at the end, so that the string may be one
+    // of its own arguments.
     char small[256];
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(small, sizeof small, pszFormat, copy);
     va_end(copy);
-    if (n < 0)
+    if (n < 0) {
+        m_str.clear();
         return;
+    }
     if (static_cast<size_t>(n) < sizeof small) {
         m_str.assign(small, static_cast<size_t>(n));
         return;
     }
-    m_str.resize(static_cast<size_t>(n));
-    std::vsnprintf(m_str.data(), m_str.size() + 1, pszFormat, args);
+    Text text(static_cast<size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, pszFormat, args);
+    m_str = std::move(text);
 }
 
 void CString::AppendFormat(LPCSTR pszFormat, ...)
