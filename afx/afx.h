@@ -4,6 +4,7 @@
 #include "afx/core/archive.h"
 #include "afx/core/byte_array.h"
 #include "afx/core/collections.h"
+#include "afx/core/diagnostics.h"
 #include "afx/core/exceptions.h"
 #include "afx/core/file.h"
 #include "afx/core/module.h"

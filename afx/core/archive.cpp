@@ -1,8 +1,10 @@
 #include "afx/core/archive.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "afx/win32/codepage.h"
 
@@ -16,6 +18,8 @@ constexpr WORD wBigObjectTag = 0x7FFF;
 constexpr DWORD dwBigClassTag = 0x80000000;
 constexpr UINT nMaxMapCount = 0x3FFFFFFE;
 
+constexpr int nMinBufSize = 128;
+
 } // namespace
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
@@ -24,12 +28,12 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
       m_pFile(pFile),
       m_nMode(nMode),
       m_nObjectSchema(static_cast<UINT>(-1)),
-      m_nBufSize(nBufSize < 128 ? 128u : static_cast<UINT>(nBufSize))
+      m_nBufSize(static_cast<UINT>(nBufSize < nMinBufSize ? nMinBufSize : nBufSize))
 {
-    if (lpBuf) {
+    if (lpBuf && nBufSize >= nMinBufSize) {
         m_lpBufStart = static_cast<BYTE*>(lpBuf);
     } else {
-        m_ownBuffer.reset(new BYTE[m_nBufSize]);
+        m_ownBuffer.reset(static_cast<BYTE*>(AfxAllocate(m_nBufSize)));
         m_lpBufStart = m_ownBuffer.get();
     }
     m_lpBufCur = m_lpBufStart;
@@ -192,7 +196,8 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     *this << wNewClassTag;
     pClassRef->Store(*this);
     CheckCount();
-    m_storeMap.emplace(pClassRef, m_nMapCount++);
+    m_storeMap.emplace(pClassRef, m_nMapCount);
+    ++m_nMapCount;
 }
 
 void CArchive::WriteObject(const CObject* pOb)
@@ -210,9 +215,15 @@ void CArchive::WriteObject(const CObject* pOb)
             *this << wBigObjectTag << nObIndex;
         return;
     }
+    WriteNewObject(pOb);
+}
+
+void CArchive::WriteNewObject(const CObject* pOb)
+{
     WriteClass(pOb->GetRuntimeClass());
     CheckCount();
-    m_storeMap.emplace(pOb, m_nMapCount++);
+    m_storeMap.insert_or_assign(pOb, m_nMapCount);
+    ++m_nMapCount;
     const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
@@ -245,15 +256,15 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
                 ThrowArchiveError(CArchiveException::badSchema);
         }
         CheckCount();
+        m_classSchemas.insert_or_assign(pClassRef, nSchema);
         m_loadArray.push_back(LoadEntry{pClassRef, true});
-        m_classSchemas[pClassRef] = nSchema;
         ++m_nMapCount;
     } else {
         DWORD nClassIndex = obTag & ~dwBigClassTag;
         if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadArray[nClassIndex].isClass)
             ThrowArchiveError(CArchiveException::badIndex);
         pClassRef = static_cast<CRuntimeClass*>(m_loadArray[nClassIndex].p);
-        nSchema = m_classSchemas[pClassRef];
+        nSchema = m_classSchemas.find(pClassRef)->second;
     }
 
     if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
@@ -381,24 +392,36 @@ void CArchive::ReadString(CString& str)
 {
     int nCharSize;
     ULONGLONG nBytes = static_cast<ULONGLONG>(ReadStringLength(nCharSize)) * static_cast<ULONGLONG>(nCharSize);
-    std::string bytes;
-    ReadInSteps(nBytes, [&bytes](UINT n) {
-        size_t at = bytes.size();
-        bytes.resize(at + n);
-        return reinterpret_cast<BYTE*>(bytes.data() + at);
-    });
+    // No CString is longer than INT_MAX bytes, so none was written longer.
+    if (nBytes > static_cast<ULONGLONG>(INT_MAX))
+        ThrowArchiveError(CArchiveException::badIndex);
+    CString text;
     if (nCharSize == 1) {
-        str = CString(std::move(bytes));
-        return;
+        ReadInSteps(nBytes, [&text](UINT n) {
+            int at = text.GetLength();
+            return reinterpret_cast<BYTE*>(text.GetBufferSetLength(at + static_cast<int>(n)) + at);
+        });
+    } else {
+        // The pieces are whole characters: the length is even, and so is
+        // every step.
+        std::basic_string<char16_t, std::char_traits<char16_t>, CAfxAllocator<char16_t>> wide;
+        ReadInSteps(nBytes, [&wide](UINT n) {
+            size_t at = wide.size();
+            wide.resize(at + n / 2);
+            return reinterpret_cast<BYTE*>(wide.data() + at);
+        });
+        text = CString(AfxRaisingMemoryException([&wide] { return AfxWideToMultiByte({wide.data(), wide.size()}); }));
     }
-    std::u16string wide(bytes.size() / 2, u'\0');
-    std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
-    str = CString(AfxWideToMultiByte(wide));
+    str = std::move(text);
 }
 
 CArchive& operator<<(CArchive& ar, const CString& string)
 {
-    ar.WriteString(string.GetString(), static_cast<UINT>(string.GetLength()));
+    // Never more than a reader takes back.
+    std::string_view text = string.view();
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    ar.WriteString(text.data(), static_cast<UINT>(text.size()));
     return ar;
 }
 

@@ -2,12 +2,15 @@
 // archives: little-endian integers, counts, strings and the object map.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "afx/core/exceptions.h"
 #include "afx/core/file.h"
+#include "afx/core/memory.h"
 #include "afx/core/object.h"
 
 class CDocument;
@@ -16,6 +19,9 @@ class CArchive {
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
+    // lpBuf: a buffer of the caller's, of nBufSize bytes, for the archive to
+    // use in place of its own. One below the archive's minimum of 128 bytes
+    // is left alone and the archive takes its own.
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
     // Flushes a storing archive that was not closed; errors are swallowed.
     ~CArchive();
@@ -80,8 +86,13 @@ public:
         return *this;
     }
     // Writes a reference: the null tag, the tag of an object already written,
-    // or the object's class followed by the object's own record.
+    // or the object as WriteNewObject writes it.
     void WriteObject(const CObject* pOb);
+    // Writes the object whole, as a new object (its class, then its own
+    // record), even when it went through the map before: for a reader that
+    // must own every object it reads, such as a list that owns its elements.
+    // Later references name this copy.
+    void WriteNewObject(const CObject* pOb);
     // Reads a reference. With pClassRefRequested, an object that is not of
     // that class fails with badClass. A new object that fails to read itself
     // is deleted before the exception goes on.
@@ -119,7 +130,9 @@ public:
     }
 
     // Strings in the archive form: length prefix, then the bytes. Storing
-    // writes the ANSI form; loading accepts ANSI and UTF-16.
+    // writes the ANSI form; loading accepts ANSI and UTF-16, and leaves the
+    // string as it was when the text cannot be read. A length beyond what a
+    // CString can hold is a bad index.
     void WriteString(LPCSTR lpsz, UINT nLength);
     void ReadString(CString& str);
 
@@ -141,21 +154,27 @@ private:
     CFile* m_pFile;
     UINT m_nMode;
     UINT m_nObjectSchema;
-    std::unique_ptr<BYTE[]> m_ownBuffer;
+    std::unique_ptr<BYTE[], CAfxDeallocator> m_ownBuffer;
     BYTE* m_lpBufStart;
     BYTE* m_lpBufMax; // end of valid data when loading, end of buffer when storing
     BYTE* m_lpBufCur;
     UINT m_nBufSize;
 
+    // The map lives in the framework's memory, like everything the archive
+    // allocates: running out of it raises CMemoryException*.
+    template <class Key>
+    using IndexOf = std::unordered_map<Key, UINT, std::hash<Key>, std::equal_to<Key>,
+                                       CAfxAllocator<std::pair<const Key, UINT>>>;
+
     // Storing: index of each class and object written. Loading: what each
     // index stands for, objects and classes alike (index 0 is null).
-    std::unordered_map<const void*, UINT> m_storeMap;
+    IndexOf<const void*> m_storeMap;
     struct LoadEntry {
         void* p;
         bool isClass;
     };
-    std::vector<LoadEntry> m_loadArray;
-    std::unordered_map<const CRuntimeClass*, UINT> m_classSchemas; // stored schema of each class read
+    std::vector<LoadEntry, CAfxAllocator<LoadEntry>> m_loadArray;
+    IndexOf<const CRuntimeClass*> m_classSchemas; // stored schema of each class read
 };
 
 template <class T>

@@ -2,6 +2,7 @@
 // CTypedPtrList over either, and the value list CList.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 #include "afx/core/object.h"
@@ -18,6 +19,10 @@ protected:
         CNode* pNext;
         CNode* pPrev;
         T data;
+
+        // A node that cannot be had raises CMemoryException*.
+        static void* operator new(std::size_t nSize) { return AfxAllocate(nSize); }
+        static void operator delete(void* p) noexcept { AfxDeallocate(p); }
     };
 
     CNode* m_pNodeHead = nullptr;
@@ -116,6 +121,14 @@ public:
     {
         while (m_pNodeHead)
             Unlink(m_pNodeHead);
+    }
+    // Exchanges the elements of two lists; allocates nothing, so it cannot
+    // fail halfway.
+    void Swap(CListCore& other) noexcept
+    {
+        std::swap(m_pNodeHead, other.m_pNodeHead);
+        std::swap(m_pNodeTail, other.m_pNodeTail);
+        std::swap(m_nCount, other.m_nCount);
     }
 
     // The position of the first element equal to searchValue after

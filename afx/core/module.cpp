@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "afx/win32/module_handle.h"
@@ -25,9 +27,12 @@ struct ResourceTable {
     SIZE_T count;
 };
 
-std::map<HINSTANCE, ResourceTable>& ResourceTables()
+using ResourceTableMap =
+    std::map<HINSTANCE, ResourceTable, std::less<HINSTANCE>, CAfxAllocator<std::pair<const HINSTANCE, ResourceTable>>>;
+
+ResourceTableMap& ResourceTables()
 {
-    static std::map<HINSTANCE, ResourceTable> tables;
+    static ResourceTableMap tables;
     return tables;
 }
 

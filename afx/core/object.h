@@ -2,6 +2,10 @@
 // and the registry that lets an archive create objects by class name.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
+#include "afx/core/memory.h"
 #include "afx/win32/types.h"
 
 class CObject;
@@ -53,6 +57,18 @@ struct AFX_CLASSINIT {
 
 class CObject {
 public:
+    // Objects come from the framework's memory: when there is none, new
+    // raises CMemoryException*, as it does in MFC.
+    static void* operator new(std::size_t nSize) { return AfxAllocate(nSize); }
+    static void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept
+    {
+        return ::operator new(nSize, std::nothrow);
+    }
+    static void* operator new(std::size_t, void* p) noexcept { return p; }
+    static void operator delete(void* p) noexcept { AfxDeallocate(p); }
+    static void operator delete(void* p, const std::nothrow_t&) noexcept { AfxDeallocate(p); }
+    static void operator delete(void*, void*) noexcept {}
+
     virtual CRuntimeClass* GetRuntimeClass() const;
     virtual ~CObject() = default;
     virtual void Serialize(CArchive& ar);

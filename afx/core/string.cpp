@@ -101,9 +101,9 @@ int CString::Replace(LPCSTR pszOld, LPCSTR pszNew)
     std::string_view from(pszOld);
     std::string_view to(pszNew ? pszNew : "");
     int count = 0;
-    std::string out;
+    Text out;
     size_t pos = 0;
-    for (size_t hit; (hit = m_str.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+    for (size_t hit; (hit = m_str.find(from, pos)) != Text::npos; pos = hit + from.size()) {
         out.append(m_str, pos, hit - pos);
         out.append(to);
         ++count;
@@ -152,7 +152,7 @@ int CString::Find(char ch, int nStart) const noexcept
     if (nStart < 0 || static_cast<size_t>(nStart) >= m_str.size())
         return -1;
     size_t hit = m_str.find(ch, static_cast<size_t>(nStart));
-    return hit == std::string::npos ? -1 : static_cast<int>(hit);
+    return hit == Text::npos ? -1 : static_cast<int>(hit);
 }
 
 int CString::Find(LPCSTR pszSub, int nStart) const noexcept
@@ -160,19 +160,19 @@ int CString::Find(LPCSTR pszSub, int nStart) const noexcept
     if (nStart < 0 || static_cast<size_t>(nStart) > m_str.size())
         return -1;
     size_t hit = m_str.find(pszSub ? pszSub : "", static_cast<size_t>(nStart));
-    return hit == std::string::npos ? -1 : static_cast<int>(hit);
+    return hit == Text::npos ? -1 : static_cast<int>(hit);
 }
 
 int CString::ReverseFind(char ch) const noexcept
 {
     size_t hit = m_str.rfind(ch);
-    return hit == std::string::npos ? -1 : static_cast<int>(hit);
+    return hit == Text::npos ? -1 : static_cast<int>(hit);
 }
 
 int CString::FindOneOf(LPCSTR pszCharSet) const noexcept
 {
     size_t hit = m_str.find_first_of(pszCharSet ? pszCharSet : "");
-    return hit == std::string::npos ? -1 : static_cast<int>(hit);
+    return hit == Text::npos ? -1 : static_cast<int>(hit);
 }
 
 void CString::Format(LPCSTR pszFormat, ...)
@@ -185,20 +185,24 @@ void CString::Format(LPCSTR pszFormat, ...)
 
 void CString::FormatV(LPCSTR pszFormat, va_list args)
 {
-    m_str.clear();
+    // Formatted apart and moved in at the end, so that the string may be one
+    // of its own arguments.
     char small[256];
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(small, sizeof small, pszFormat, copy);
     va_end(copy);
-    if (n < 0)
+    if (n < 0) {
+        m_str.clear();
         return;
+    }
     if (static_cast<size_t>(n) < sizeof small) {
         m_str.assign(small, static_cast<size_t>(n));
         return;
     }
-    m_str.resize(static_cast<size_t>(n));
-    std::vsnprintf(m_str.data(), m_str.size() + 1, pszFormat, args);
+    Text text(static_cast<size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, pszFormat, args);
+    m_str = std::move(text);
 }
 
 void CString::AppendFormat(LPCSTR pszFormat, ...)
@@ -242,25 +246,25 @@ void CString::ReleaseBuffer(int nNewLength)
 
 CString operator+(const CString& a, const CString& b)
 {
-    return CString(a.str() + b.str());
+    return CString(a.m_str + b.m_str);
 }
 
 CString operator+(const CString& a, LPCSTR b)
 {
-    return CString(a.str() + (b ? b : ""));
+    return CString(a.m_str + (b ? b : ""));
 }
 
 CString operator+(LPCSTR a, const CString& b)
 {
-    return CString((a ? a : "") + b.str());
+    return CString((a ? a : "") + b.m_str);
 }
 
 CString operator+(const CString& a, char b)
 {
-    return CString(a.str() + b);
+    return CString(a.m_str + b);
 }
 
 CString operator+(char a, const CString& b)
 {
-    return CString(a + b.str());
+    return CString(a + b.m_str);
 }

@@ -4,20 +4,51 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "afx/core/memory.h"
 #include "afx/win32/types.h"
 
 class CArchive;
 
+// Text in the ANSI build: _T("x") and TEXT("x") are the literal itself.
+#define _T(x) x
+#define TEXT(x) x
+
+class CString;
+
+// Arguments for printf-style functions. MFC code hands CString objects to
+// Format, AppendFormat and TRACE as they are, and MFC's CString passes
+// through such argument lists as its characters; an owning string cannot
+// travel through C varargs on this ABI. So each printf-style function of the
+// framework has, beside its C varargs form, a variadic template form for
+// argument lists that C varargs cannot carry as they are. It hands each
+// argument on through AfxPrintfArg: a CString as its characters, anything
+// trivially copyable (numbers, pointers, enumerations, arrays as pointers)
+// unchanged. Any other argument, a std::string say, has no AfxPrintfArg and
+// fails to compile instead of printing garbage.
+template <class... Args>
+concept AfxPrintfNeedsConversion = (!std::is_trivially_copyable_v<std::remove_cvref_t<Args>> || ...);
+
+LPCSTR AfxPrintfArg(const CString& string) noexcept;
+
+template <class T>
+    requires std::is_trivially_copyable_v<T>
+constexpr std::decay_t<const T&> AfxPrintfArg(const T& value) noexcept
+{
+    return value;
+}
+
+// The text lives in the framework's memory, so that every operation that
+// cannot get the memory it needs raises CMemoryException*.
 class CString {
 public:
     CString() = default;
     CString(const CString&) = default;
     CString(CString&&) noexcept = default;
     CString(LPCSTR psz) : m_str(psz ? psz : "") {}
-    CString(LPCSTR pch, int nLength) : m_str(pch ? std::string(pch, nLength > 0 ? nLength : 0) : std::string()) {}
+    CString(LPCSTR pch, int nLength) : m_str(pch ? std::string_view(pch, nLength > 0 ? nLength : 0) : std::string_view()) {}
     CString(char ch, int nRepeat = 1) : m_str(nRepeat > 0 ? nRepeat : 0, ch) {}
-    explicit CString(std::string s) : m_str(std::move(s)) {}
     explicit CString(std::string_view s) : m_str(s) {}
 
     CString& operator=(const CString&) = default;
@@ -36,7 +67,9 @@ public:
     // Read-only access to the zero-terminated text, as a C string.
     operator LPCSTR() const noexcept { return m_str.c_str(); }
     LPCSTR GetString() const noexcept { return m_str.c_str(); }
-    const std::string& str() const noexcept { return m_str; }
+    std::string_view view() const noexcept { return m_str; }
+    // A copy of the text as a standard string.
+    std::string str() const { return std::string(m_str); }
 
     int GetLength() const noexcept { return static_cast<int>(m_str.size()); }
     BOOL IsEmpty() const noexcept { return m_str.empty(); }
@@ -89,9 +122,26 @@ public:
     int ReverseFind(char ch) const noexcept;
     int FindOneOf(LPCSTR pszCharSet) const noexcept;
 
+    // printf-style formatting. Arguments that travel through C varargs as
+    // they are take the first form, which the compiler checks against a
+    // literal format; an argument list with a CString in it takes the second,
+    // which hands the CString on as its characters (see AfxPrintfArg). The
+    // string may be one of the arguments.
     void Format(LPCSTR pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    template <class... Args>
+        requires AfxPrintfNeedsConversion<Args...>
+    void Format(LPCSTR pszFormat, const Args&... args)
+    {
+        Format(pszFormat, AfxPrintfArg(args)...);
+    }
     void FormatV(LPCSTR pszFormat, va_list args) __attribute__((format(printf, 2, 0)));
     void AppendFormat(LPCSTR pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    template <class... Args>
+        requires AfxPrintfNeedsConversion<Args...>
+    void AppendFormat(LPCSTR pszFormat, const Args&... args)
+    {
+        AppendFormat(pszFormat, AfxPrintfArg(args)...);
+    }
 
     // Loads string nID through the resource search: the current resource
     // handle first, then the linked extension libraries. FALSE when absent.
@@ -103,16 +153,29 @@ public:
     void ReleaseBuffer(int nNewLength = -1);
 
 private:
-    std::string m_str;
+    using Text = std::basic_string<char, std::char_traits<char>, CAfxAllocator<char>>;
+    explicit CString(Text text) noexcept : m_str(std::move(text)) {}
+    friend CString operator+(const CString& a, const CString& b);
+    friend CString operator+(const CString& a, LPCSTR b);
+    friend CString operator+(LPCSTR a, const CString& b);
+    friend CString operator+(const CString& a, char b);
+    friend CString operator+(char a, const CString& b);
+
+    Text m_str;
 };
 
-inline bool operator==(const CString& a, const CString& b) noexcept { return a.str() == b.str(); }
+inline LPCSTR AfxPrintfArg(const CString& string) noexcept
+{
+    return string.GetString();
+}
+
+inline bool operator==(const CString& a, const CString& b) noexcept { return a.view() == b.view(); }
 inline bool operator==(const CString& a, LPCSTR b) noexcept { return a.Compare(b) == 0; }
 inline bool operator==(LPCSTR a, const CString& b) noexcept { return b.Compare(a) == 0; }
 inline bool operator!=(const CString& a, const CString& b) noexcept { return !(a == b); }
 inline bool operator!=(const CString& a, LPCSTR b) noexcept { return !(a == b); }
 inline bool operator!=(LPCSTR a, const CString& b) noexcept { return !(a == b); }
-inline bool operator<(const CString& a, const CString& b) noexcept { return a.str() < b.str(); }
+inline bool operator<(const CString& a, const CString& b) noexcept { return a.view() < b.view(); }
 inline bool operator<(const CString& a, LPCSTR b) noexcept { return a.Compare(b) < 0; }
 inline bool operator>(const CString& a, const CString& b) noexcept { return b < a; }
 inline bool operator<=(const CString& a, const CString& b) noexcept { return !(b < a); }

@@ -1,7 +1,8 @@
 #include "kestrum/model/library.h"
 
 #include <memory>
-#include <vector>
+
+#include "kestrum/model/res_item_limits.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ CZELResItem* CZELKestrum::GetResItem(DWORD dwID)
 
 BOOL CZELKestrum::AddResource(CZELResItem* pItem)
 {
-    pItem->SetID(m_dwNextID++);
+    // Appended first: when the list cannot grow, the memory exception leaves
+    // the library and the item as they were.
     m_resList.AddTail(pItem);
+    pItem->SetID(m_dwNextID++);
     return TRUE;
 }
 
@@ -75,18 +78,16 @@ void CZELKestrum::Update(CZELKestrum* pOther)
 {
     if (pOther == this)
         return;
-    // Copy first, then replace: a failure while copying leaves this library
-    // as it was.
-    std::vector<std::unique_ptr<CZELResItem>> copies;
-    copies.reserve(static_cast<size_t>(pOther->m_resList.GetCount()));
+    // Copied into a list of their own first, then exchanged: a failure while
+    // copying leaves this library as it was. The old items go with the copy.
+    CZELKestrum copy;
     for (POSITION pos = pOther->m_resList.GetHeadPosition(); pos;) {
-        auto copy = std::make_unique<CZELResItem>();
-        *copy = *pOther->m_resList.GetNext(pos);
-        copies.push_back(std::move(copy));
+        std::unique_ptr<CZELResItem> pItem(new CZELResItem);
+        *pItem = *pOther->m_resList.GetNext(pos);
+        copy.m_resList.AddTail(pItem.get());
+        pItem.release();
     }
-    Clear();
-    for (auto& copy : copies)
-        m_resList.AddTail(copy.release());
+    m_resList.Swap(copy.m_resList);
     UpdateNextID();
 }
 
@@ -125,8 +126,17 @@ CString CZELKestrum::GetResFile(DWORD dwID)
 void CZELKestrum::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        // Checked before a byte is written: the record is stored whole or not
+        // at all.
+        for (POSITION pos = m_resList.GetHeadPosition(); pos;)
+            ThrowIfTooLargeToStore(*m_resList.GetNext(pos));
         ar << static_cast<DWORD>(0);
-        m_resList.Serialize(ar);
+        ar.WriteCount(static_cast<DWORD_PTR>(m_resList.GetCount()));
+        // Each item whole, as a new object, even one the document wrote
+        // before through a pointer of its own: the loader takes only items
+        // it owns alone.
+        for (POSITION pos = m_resList.GetHeadPosition(); pos;)
+            ar.WriteNewObject(m_resList.GetNext(pos));
         return;
     }
     Clear();

@@ -14,6 +14,7 @@ public:
 
     // The record: a leading word 0, the count and each item as an object
     // reference. Loading replaces the list and recomputes the next ID.
+    // Storing writes every item whole, as a new object.
     void Serialize(CArchive& ar) override;
     void AssertValid() const override;
     void Dump(CDumpContext& dc) const override;
@@ -23,7 +24,9 @@ public:
     CZELResList* GetResList();
     // The first item from the head with the ID, or null. The library keeps it.
     CZELResItem* GetResItem(DWORD dwID);
-    // Gives the item the next ID and takes ownership of it.
+    // Gives the item the next ID and takes ownership of it. When the list
+    // cannot grow, raises the memory exception; the item is then still the
+    // caller's and no ID is used up.
     BOOL AddResource(CZELResItem* pItem);
     // The next ID becomes one more than the largest ID at or above 0x80000000.
     void UpdateNextID();

@@ -62,6 +62,8 @@ ProcessAttachment s_attachment __attribute__((init_priority(AFX_DLL_ENTRY_PRIORI
 extern "C" void InitKestrumDLL()
 {
     // The framework owns the object; AfxTermExtensionModule deletes it.
+    // Without the memory for it, new raises CMemoryException* and nothing is
+    // linked.
     new CDynLinkLibrary(KestrumDLL);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "afx/ole/picture.h"
+#include "kestrum/model/res_item_limits.h"
 
 IMPLEMENT_SERIAL(CZELResItem, CObject, 0)
 
@@ -76,42 +77,72 @@ void CZELResItem::Clear()
 
 void CZELResItem::SetData(const BYTE* pData, DWORD dwLength)
 {
+    // More than the record can carry is more than the item can hold: the
+    // memory exception, as for any size an array cannot take, before a byte
+    // is read or the data changes.
+    if (dwLength > kMaxResItemDataSize)
+        AfxThrowMemoryException();
     m_data.SetSize(dwLength);
     if (dwLength)
         std::memcpy(m_data.GetData(), pData, dwLength);
 }
 
+namespace {
+
+// Reads the file from its start to its end into the empty array. The size
+// the file reports is where reading starts; a file that reports less than it
+// holds (those under /proc report 0) is read on to its end. False when the
+// file ends before the size it reported, or holds more than an item can.
+bool ReadWholeFile(CFile& file, CByteArray& data)
+{
+    ULONGLONG length = file.GetLength();
+    if (length > static_cast<ULONGLONG>(kMaxResItemDataSize))
+        return false;
+    if (length && file.Read(data.GrowUninitialized(static_cast<INT_PTR>(length)), static_cast<UINT>(length)) != length)
+        return false;
+    BYTE chunk[4096];
+    for (UINT n; (n = file.Read(chunk, sizeof chunk)) > 0;) {
+        if (n > kMaxResItemDataSize - data.GetSize())
+            return false;
+        std::memcpy(data.GrowUninitialized(n), chunk, n);
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL CZELResItem::LoadResFile(CString strPath, DWORD dwType)
 {
     Clear();
     CFile file;
-    if (!file.Open(strPath, CFile::modeRead | CFile::shareExclusive | CFile::typeBinary))
+    // Only a regular file: a FIFO would keep the open waiting for a writer,
+    // and a device may never end.
+    if (!file.Open(strPath, CFile::modeRead | CFile::shareExclusive | CFile::typeBinary | CFile::osRegularOnly))
         return FALSE;
     try {
-        ULONGLONG length = file.GetLength();
-        // The data size is 32 bits; a larger file cannot be held whole.
-        if (length > 0xFFFFFFFFull) {
-            file.Abort();
-            return FALSE;
-        }
-        m_data.SetSize(static_cast<INT_PTR>(length));
-        UINT got = length ? file.Read(m_data.GetData(), static_cast<UINT>(length)) : 0;
-        file.Close();
-        if (got == length) {
+        if (ReadWholeFile(file, m_data)) {
+            file.Close();
             m_dwType = dwType;
             return TRUE;
         }
     } catch (CException* e) {
         e->Delete();
-        file.Abort();
     }
+    file.Abort();
     Clear();
     return FALSE;
+}
+
+void ThrowIfTooLargeToStore(CZELResItem& item)
+{
+    if (item.GetData()->GetSize() > kMaxResItemDataSize)
+        AfxThrowArchiveException(CArchiveException::genericException);
 }
 
 void CZELResItem::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        ThrowIfTooLargeToStore(*this);
         ar << static_cast<DWORD>(0) << m_dwID << m_strName << m_dwType << m_strKeyword << GetDataSize();
         ar.Write(m_data.GetData(), GetDataSize());
         return;

@@ -30,14 +30,17 @@ public:
 
     // The item's own array; the caller may change it in place.
     CByteArray* GetData();
+    // Data of 2 GiB or more, which the item's record could not carry, raises
+    // the memory exception and leaves the data as it was.
     void SetData(const BYTE* pData, DWORD dwLength);
     DWORD GetDataSize() const;
 
     // Empties the data and drops the cached picture, and the memory of bytes
     // that were no picture.
     void Clear();
-    // Replaces the data with the file's bytes; the type changes only on
-    // success. FALSE when the file cannot be opened or read whole.
+    // Replaces the data with the regular file's bytes, read to its end; the
+    // type changes only on success. FALSE when the file cannot be opened or
+    // read whole, is no regular file, or holds 2 GiB or more.
     BOOL LoadResFile(CString strPath, DWORD dwType);
 
     // Writes the data to the next temporary file (temp0 to temp9 in the

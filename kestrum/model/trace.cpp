@@ -8,10 +8,8 @@ CResTrace g_resTrace AFX_MODULE_STATIC;
 
 void CResTrace::Trace(const char* pszFormat, ...)
 {
-    CString text;
     va_list args;
     va_start(args, pszFormat);
-    text.FormatV(pszFormat, args);
+    AfxTraceV(pszFormat, args);
     va_end(args);
-    OutputDebugStringA(text);
 }

@@ -11,17 +11,29 @@
 #include <string>
 #include <thread>
 
-// Opens the FIFO for reading after a while, should the code under test be
-// waiting for a reader, so that the fault fails the test instead of hanging
-// it. The read end stays open until Finish, so that a released writer
-// finishes its write.
+// Opens the other end of the FIFO after a while, should the code under test
+// be waiting for it, so that the fault fails the test instead of hanging it.
+// Code that opens the FIFO for writing waits for a reader: the read end stays
+// open until Finish, so that the released writer finishes its write. Code
+// that opens it for reading waits for a writer: the write end is closed at
+// once, so that the released reader then sees the end.
 class FifoWatchdog {
 public:
-    explicit FifoWatchdog(std::string path)
-        : m_thread([this, path] {
+    enum Waiting { writer, reader };
+
+    explicit FifoWatchdog(std::string path, Waiting waiting = writer)
+        : m_thread([this, path, waiting] {
               std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_finished.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+              if (m_finished.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+                  return;
+              if (waiting == writer) {
                   m_reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              } else {
+                  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  m_stepped = fd >= 0;
+                  if (fd >= 0)
+                      ::close(fd);
+              }
           })
     {
     }
@@ -42,8 +54,8 @@ public:
         }
         m_finished.notify_all();
         m_thread.join();
-        const bool stepped = m_reader >= 0;
-        if (stepped)
+        const bool stepped = m_stepped || m_reader >= 0;
+        if (m_reader >= 0)
             ::close(m_reader);
         return stepped;
     }
@@ -52,6 +64,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_finished;
     bool m_done = false;
+    bool m_stepped = false;
     int m_reader = -1;
     std::thread m_thread;
 };

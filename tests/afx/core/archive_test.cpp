@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "afx/afx.h"
@@ -194,6 +197,49 @@ TEST(ArchiveBuffering, LargeReadsAndWritesBypassTheBuffer)
     EXPECT_EQ(first, 7);
     EXPECT_EQ(back, big);
     EXPECT_EQ(last, 8);
+}
+
+// A caller's buffer below the archive's minimum is never written past; the
+// archive works as well as with any other buffer.
+TEST(ArchiveBuffering, CallersBufferBelowTheMinimumIsNeverWrittenPast)
+{
+    Bytes payload(300);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<BYTE>(i * 13);
+    for (int size : {16, 127, 0, -5}) {
+        struct {
+            BYTE buffer[16];
+            BYTE guard[512]; // what lies right after the caller's buffer
+        } memory;
+        std::memset(&memory, 0xA5, sizeof memory);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store, size, memory.buffer);
+            ar << static_cast<DWORD>(0x01020304);
+            ar.Write(payload.data(), static_cast<UINT>(payload.size()));
+            ar << CString("tail") << static_cast<WORD>(0xBEEF);
+            ar.Close();
+        }
+        EXPECT_EQ(file.GetLength(), 4 + payload.size() + 5 + 2) << size;
+
+        file.SeekToBegin();
+        DWORD head = 0;
+        Bytes back(payload.size());
+        CString tail;
+        WORD last = 0;
+        {
+            CArchive ar(&file, CArchive::load, size, memory.buffer);
+            ar >> head;
+            ar.EnsureRead(back.data(), static_cast<UINT>(back.size()));
+            ar >> tail >> last;
+        }
+        EXPECT_EQ(head, 0x01020304u) << size;
+        EXPECT_EQ(back, payload) << size;
+        EXPECT_EQ(tail, "tail") << size;
+        EXPECT_EQ(last, 0xBEEF) << size;
+        EXPECT_TRUE(std::all_of(std::begin(memory.guard), std::end(memory.guard), [](BYTE b) { return b == 0xA5; }))
+            << "the archive wrote past a caller's buffer of " << size << " bytes";
+    }
 }
 
 TEST(ArchiveByteArray, BoundedReadFailsCleanlyWhenTheBytesAreMissing)

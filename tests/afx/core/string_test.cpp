@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "afx/afx.h"
 #include "tests/support/archive_bytes.h"
@@ -54,6 +60,73 @@ TEST(CStringTest, FormatHandlesShortAndLongResults)
     EXPECT_EQ(s.Left(2), "[q");
     s.AppendFormat("%d", 5);
     EXPECT_EQ(s.Right(2), "]5");
+}
+
+// MFC code hands CString objects to printf-style functions as they are; they
+// go on as their characters.
+TEST(CStringFormat, CStringArgumentsGoOnAsTheirCharacters)
+{
+    const CString name("logo");
+    CString kind("icon");
+    const CString longName(std::string(300, 'n'));
+    char raw[8] = "raw";
+    struct {
+        const char* label;
+        std::function<CString()> make;
+        std::string expected;
+    } cases[] = {
+        {"const and not", [&] { CString s; s.Format("%s/%s", name, kind); return s; }, "logo/icon"},
+        {"among other arguments",
+         [&] { CString s; s.Format("%d %s %.1f %s %c %s", 7, name, 2.5, "lit", 'x', raw); return s; },
+         "7 logo 2.5 lit x raw"},
+        {"temporary", [&] { CString s; s.Format("[%s]", name + "." + kind); return s; }, "[logo.icon]"},
+        {"width and precision", [&] { CString s; s.Format("%-6s|%.2s", name, kind); return s; }, "logo  |ic"},
+        {"long result", [&] { CString s; s.Format("%s:%s", longName, name); return s; },
+         std::string(300, 'n') + ":logo"},
+        {"itself", [&] { CString s(longName); s.Format("%s+%s", s, s); return s; },
+         std::string(300, 'n') + "+" + std::string(300, 'n')},
+        {"appended", [&] { CString s("x"); s.AppendFormat("=%s", name); s.AppendFormat("%d", 1); return s; },
+         "x=logo1"},
+        {"appended to itself", [&] { CString s("ab"); s.AppendFormat("%s", s); return s; }, "abab"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.make().str(), c.expected) << c.label;
+}
+
+void FormatThroughAVaList(CString& out, LPCSTR pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    out.FormatV(pszFormat, args);
+    va_end(args);
+}
+
+TEST(CStringFormat, FormatVTakesAVaList)
+{
+    CString s;
+    FormatThroughAVaList(s, "%s-%d", "a", 5);
+    EXPECT_EQ(s, "a-5");
+    FormatThroughAVaList(s, "%s", std::string(1000, 'v').c_str());
+    EXPECT_EQ(s.GetLength(), 1000);
+}
+
+// What may travel on to printf: a CString as its characters, anything
+// trivially copyable as it is, and nothing else (a std::string, say, would
+// otherwise compile into C varargs and print garbage).
+template <class T>
+concept PrintfArgument = requires(const T& value) { AfxPrintfArg(value); };
+static_assert(PrintfArgument<CString> && PrintfArgument<int> && PrintfArgument<double> &&
+              PrintfArgument<const char*> && PrintfArgument<char[8]> && PrintfArgument<DWORD>);
+static_assert(!PrintfArgument<std::string> && !PrintfArgument<std::vector<int>>);
+static_assert(std::is_same_v<decltype(AfxPrintfArg(std::declval<const CString&>())), LPCSTR>);
+static_assert(std::is_same_v<decltype(AfxPrintfArg(std::declval<const char (&)[8]>())), const char*>);
+
+TEST(CStringText, TAndTextMacrosAreTheLiteral)
+{
+    CString s = _T("abc");
+    EXPECT_EQ(s, TEXT("abc"));
+    EXPECT_STREQ(_T("x"), "x");
+    static_assert(std::is_same_v<decltype(_T("x")), const TCHAR(&)[2]>);
 }
 
 TEST(CStringTest, CaseMidAndEditing)

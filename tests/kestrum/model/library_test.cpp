@@ -159,6 +159,51 @@ TEST(LibraryArchive, SharesTheRunningIndexWithTheHostsObjects)
     EXPECT_EQ(Items(loaded)[1]->GetName(), "y");
 }
 
+// A document that wrote a pointer to one of the library's items before the
+// library: the library still writes each of its items whole, as a new
+// object, so that its reader (which owns what it reads) can load it, and a
+// reference written after the library names the library's copy.
+TEST(LibraryArchive, ItemPointerWrittenBeforeTheLibraryStillLoads)
+{
+    CZELKestrum lib;
+    FillThree(lib);
+    CZELResItem* chosen = lib.GetResItem(0x80000001);
+    Bytes stored = StoreBytes([&](CArchive& ar) {
+        ar << chosen;
+        lib.Serialize(ar);
+        ar << chosen;
+    });
+
+    // The item class takes index 1 and the early item 2; the library's items
+    // 3, 4 and 5; the later reference names 4, the library's copy.
+    Bytes expected = NewClassTag("CZELResItem") + ItemRecord(0x80000001, "two", 5);
+    Put32(expected, 0);
+    Put16(expected, 3);
+    expected = expected + Word(0x8001) + ItemRecord(0x80000000, "one", 2, {1, 2}) + Word(0x8001) +
+               ItemRecord(0x80000001, "two", 5) + Word(0x8001) + ItemRecord(0x80000002, "three", 1, {9}) +
+               Word(0x0004);
+    EXPECT_EQ(stored, expected);
+
+    CZELKestrum loaded;
+    CObject* early = nullptr;
+    CObject* later = nullptr;
+    ULONGLONG consumed = LoadBytes(stored, [&](CArchive& ar) {
+        ar >> early;
+        loaded.Serialize(ar);
+        ar >> later;
+    });
+    std::unique_ptr<CObject> ownEarly(early); // read before the library: the document's own
+    EXPECT_EQ(consumed, stored.size());
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(static_cast<CZELResItem*>(early)->GetName(), "two");
+    auto items = Items(loaded);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_NE(items[1], early);
+    EXPECT_EQ(items[1]->GetName(), "two");
+    EXPECT_EQ(later, items[1]);
+    EXPECT_EQ(NextID(loaded), 0x80000003u);
+}
+
 TEST(LibraryArchive, ClassIndexFrom0x7FFFUsesTheLongTag)
 {
     // Enough host objects that the item class lands at index 0x7FFF + 2.

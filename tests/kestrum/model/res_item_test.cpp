@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/fifo_watchdog.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -192,35 +194,21 @@ TEST(ResItemArchive, DataLengthWithTopBitSetFailsCleanly)
 }
 
 // A length field far beyond the archive must fail at the end of the bytes,
-// not by asking for the claimed size first. Run in a child whose address
-// space is limited, so that an up-front allocation would show as a memory
-// failure instead.
+// not by asking for the claimed size first. Run where memory is limited, so
+// that an up-front allocation would show as a memory failure instead.
 TEST(ResItemArchive, HugeDataLengthFailsWithoutAllocatingIt)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "address-space limits and AddressSanitizer exclude each other; the fuzzer covers this";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "address-space limits and AddressSanitizer exclude each other; the fuzzer covers this";
-#endif
-#endif
+    SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     Bytes record = ItemRecord(1, {0x00}, 1, {0x00}, {});
     record.resize(record.size() - 4);
     Put32(record, 0x7FFFFFF0);
     record.insert(record.end(), 4096, 0x55);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        struct rlimit limit = {768u << 20, 768u << 20};
-        setrlimit(RLIMIT_AS, &limit);
+    int result = RunWithAddressSpaceHeadroom(512u << 20, [&] {
         CZELResItem item;
         int cause = ArchiveCauseOf([&] { LoadBytes(record, [&](CArchive& ar) { item.Serialize(ar); }); });
-        _exit(cause == CArchiveException::endOfFile && item.GetDataSize() == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return cause == CArchiveException::endOfFile && item.GetDataSize() == 0 ? 0 : 11;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST(ResItemCopy, CopiesEveryFieldAndDropsNothingFromTheSource)
@@ -295,6 +283,70 @@ TEST(ResItemAccessors, SetDataCopiesAndGetDataIsTheItemsOwnArray)
     EXPECT_EQ(item.GetDataSize(), 0u);
     item.SetType(99); // codes are not checked
     EXPECT_EQ(item.GetType(), 99u);
+}
+
+// The record carries the data length as a signed 32-bit value: data of 2 GiB
+// or more could be written but never read back, so it is refused where it
+// would enter and never stored.
+TEST(ResItemLimits, SetDataOfTwoGibibytesOrMoreRaisesTheMemoryExceptionAndKeepsTheData)
+{
+    for (DWORD length : {0x80000000u, 0xFFFFFFFFu}) {
+        CZELResItem item;
+        BYTE bytes[] = {1, 2, 3};
+        item.SetData(bytes, 3);
+        bool raised = false;
+        try {
+            item.SetData(nullptr, length); // refused before a byte is read
+        } catch (CMemoryException* e) {
+            e->Delete();
+            raised = true;
+        }
+        EXPECT_TRUE(raised) << length;
+        ASSERT_EQ(item.GetDataSize(), 3u) << length;
+        EXPECT_EQ(item.GetData()->GetAt(2), 3);
+    }
+}
+
+TEST(ResItemLimits, RecordsThatCouldNotBeReadBackAreNeverStored)
+{
+    auto* big = new CZELResItem;
+    big->SetName("big");
+    // Grown in place through the item's own array, as a caller may; left
+    // uninitialised, so that no page of it is touched.
+    big->GetData()->GrowUninitialized(0x80000000);
+    CZELKestrum lib;
+    auto* small = new CZELResItem;
+    BYTE bytes[] = {1, 2, 3};
+    small->SetData(bytes, 3);
+    lib.AddResource(small);
+    lib.AddResource(big);
+
+    struct {
+        const char* label;
+        std::function<void(CArchive&)> store;
+    } cases[] = {
+        {"item", [&](CArchive& ar) { big->Serialize(ar); }},
+        {"library", [&](CArchive& ar) { lib.Serialize(ar); }},
+    };
+    for (auto& c : cases) {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        EXPECT_EQ(ArchiveCauseOf([&] {
+                      c.store(ar);
+                      ar.Flush();
+                  }),
+                  CArchiveException::genericException)
+            << c.label;
+        ar.Flush();
+        EXPECT_EQ(file.GetLength(), 0u) << c.label << ": nothing of the record was written";
+    }
+
+    // Back under the limit, both store and load again.
+    big->GetData()->SetSize(5);
+    CZELKestrum loaded;
+    LoadBytes(StoreBytes([&](CArchive& ar) { lib.Serialize(ar); }), [&](CArchive& ar) { loaded.Serialize(ar); });
+    ASSERT_NE(loaded.GetResItem(0x80000001), nullptr);
+    EXPECT_EQ(loaded.GetResItem(0x80000001)->GetDataSize(), 5u);
 }
 
 class LoadResFileTest : public ::testing::Test {
@@ -374,16 +426,52 @@ TEST_F(LoadResFileTest, FailuresEmptyTheDataAndKeepTheType)
     }
 }
 
-TEST_F(LoadResFileTest, FileOfFourGibibytesOrMoreFails)
+// The record reads the data length back as a signed 32-bit value: 2 GiB and
+// more could be written but never read again, so such a file never gets in.
+TEST_F(LoadResFileTest, FilesOfTwoGibibytesOrMoreFail)
 {
-    // Sparse: no disk space is used, and the item must not try to hold it.
-    std::string path = (dir / "huge").string();
-    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 0x100000000LL + 10), 0);
-    close(fd);
-    EXPECT_FALSE(item.LoadResFile(CString(path), RESTYPE_VIDEO));
-    EXPECT_EQ(item.GetDataSize(), 0u);
+    for (long long size : {0x80000000LL, 0x100000000LL + 10}) {
+        // Sparse: no disk space is used, and the item must not try to hold it.
+        std::string path = (dir / "huge").string();
+        int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        close(fd);
+        EXPECT_FALSE(item.LoadResFile(CString(path), RESTYPE_IMAGE)) << size;
+        EXPECT_EQ(item.GetDataSize(), 0u) << size;
+        EXPECT_EQ(item.GetType(), static_cast<DWORD>(RESTYPE_VIDEO)) << size;
+    }
+}
+
+TEST_F(LoadResFileTest, FifosAndDevicesFailAtOnce)
+{
+    std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatchdog watchdog(fifo, FifoWatchdog::reader);
+    for (const std::string& path : {fifo, std::string("/dev/null"), std::string("/dev/zero")}) {
+        BYTE old[] = {1, 2, 3};
+        item.SetData(old, 3);
+        EXPECT_FALSE(item.LoadResFile(CString(path), RESTYPE_ICON)) << path;
+        EXPECT_EQ(item.GetDataSize(), 0u) << path;
+        EXPECT_EQ(item.GetType(), static_cast<DWORD>(RESTYPE_VIDEO)) << path;
+    }
+    EXPECT_FALSE(watchdog.Finish()) << "opening the FIFO waited for a writer";
+}
+
+// Files under /proc report a size of 0 and still have content.
+TEST_F(LoadResFileTest, FileThatReportsLessThanItHoldsIsReadToItsEnd)
+{
+    std::ifstream in("/proc/version", std::ios::binary);
+    std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    struct stat st;
+    ASSERT_EQ(stat("/proc/version", &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+
+    EXPECT_TRUE(item.LoadResFile("/proc/version", RESTYPE_HTML));
+    EXPECT_EQ(item.GetType(), static_cast<DWORD>(RESTYPE_HTML));
+    ASSERT_EQ(item.GetDataSize(), expected.size());
+    EXPECT_EQ(std::memcmp(item.GetData()->GetData(), expected.data(), expected.size()), 0);
 }
 
 TEST_F(LoadResFileTest, FileIsNotHeldAfterLoading)
