@@ -253,14 +253,20 @@ int ReadResource(const std::string& path, DWORD type, const std::string& store, 
     if (SameFile(path, store))
         return Fail(kUsage, path + ": this is " + what + " " + store + " itself; name another file to add");
     // Another command may be reading the same file at this moment; it lets
-    // go soon.
+    // go soon. It may also let go between a failed load and the look at
+    // whether anyone holds the file, so the file counts as unreadable only
+    // when a load fails twice with no one holding it.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+    bool failedUnheld = false;
     while (!item.LoadResFile(CString(path), type)) {
-        if (!InUse(path))
+        bool held = InUse(path);
+        if (!held && failedUnheld)
             return Fail(kFailed, path + ": cannot read the resource file");
+        failedUnheld = !held;
         if (std::chrono::steady_clock::now() >= deadline)
             return Fail(kFailed, path + ": another program is using the file; try again later");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return kOk;
 }
