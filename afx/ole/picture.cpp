@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 
+#include "afx/ole/com_object.h"
 #include "afx/ui/dc.h"
 #include "afx/ui/dc_qt.h"
 #include "afx/win32/picture_header.h"
@@ -152,37 +152,15 @@ LONG PixelsToHimetric(int pixels, int dpi)
 
 // ---- The picture object -------------------------------------------------------------
 
-class BitmapPicture final : public IPicture {
+class BitmapPicture final : public afx::internal::ComObject<IPicture> {
 public:
     explicit BitmapPicture(DecodedPicture decoded)
         : m_image(std::move(decoded.image)),
           m_dpiX(decoded.dpiX),
           m_dpiY(decoded.dpiY),
           m_hmWidth(PixelsToHimetric(m_image.width(), m_dpiX)),
-          m_hmHeight(PixelsToHimetric(m_image.height(), m_dpiY)),
-          m_cRef(1)
+          m_hmHeight(PixelsToHimetric(m_image.height(), m_dpiY))
     {
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
-    {
-        if (!ppvObject)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IPicture) {
-            *ppvObject = static_cast<IPicture*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_cRef;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HRESULT STDMETHODCALLTYPE get_Type(SHORT* pType) override
@@ -217,7 +195,6 @@ private:
     const int m_dpiY;
     const LONG m_hmWidth;
     const LONG m_hmHeight;
-    std::atomic<ULONG> m_cRef;
 };
 
 // A HIMETRIC position along one axis of the picture as a whole picture pixel:
