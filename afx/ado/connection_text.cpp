@@ -2,7 +2,7 @@
 
 #include "afx/core/text_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::optional<ConnectionText> ParseConnectionText(std::string_view text)
     return result;
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

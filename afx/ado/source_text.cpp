@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace adoimpl {
+namespace afx::internal {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::optional<std::string> ParseTableName(std::string_view text)
     return table;
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -11,7 +11,7 @@
 
 #include "afx/ado/sqlite_engine.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 struct Comparison {
     std::string column; // as written, without brackets
@@ -30,4 +30,4 @@ std::optional<Comparison> ParseComparison(std::string_view text);
 // A bare table name (the source of adCmdTable).
 std::optional<std::string> ParseTableName(std::string_view text);
 
-} // namespace adoimpl
+} // namespace afx::internal
