@@ -15,24 +15,12 @@
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/private_tmp.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
-// A scratch directory of the test's own, removed with everything in it.
 class TempPathTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/temp_path_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override
-    {
-        if (!m_root.empty())
-            std::system(("rm -rf '" + m_root + "'").c_str());
-    }
-
     std::string Dir(const std::string& name)
     {
         std::string path = m_root + "/" + name;
@@ -54,7 +42,8 @@ protected:
         return std::string(buffer, n);
     }
 
-    std::string m_root;
+    ScratchFolder m_scratch;
+    const std::string& m_root = m_scratch.Dir();
 };
 
 mode_t ModeOf(const std::string& path)

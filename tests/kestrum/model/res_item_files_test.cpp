@@ -24,6 +24,8 @@
 #include "tests/support/archive_bytes.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/private_tmp.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,32 +45,11 @@ std::string Fixture(const char* name)
 // Points the user's temporary folder at a folder of the test's own.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        base = fs::temp_directory_path() / ("kestrum-files-" + std::to_string(getpid()));
-        fs::remove_all(base);
-        fs::create_directories(base);
-        SaveEnv("XDG_RUNTIME_DIR");
-        SaveEnv("TMPDIR");
-        unsetenv("XDG_RUNTIME_DIR");
-        setenv("TMPDIR", base.c_str(), 1);
-        folder = base / ("afx-" + std::to_string(geteuid()));
-    }
-    void TearDown() override
-    {
-        for (auto& [name, value] : saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(base);
-    }
-    void SaveEnv(const char* name)
-    {
-        const char* v = std::getenv(name);
-        saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
+    ScratchFolder scratch;
+    const fs::path base = scratch.Dir();
+    const fs::path folder = base / ("afx-" + std::to_string(geteuid()));
+    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", nullptr};
+    ScopedEnv tempEnv{"TMPDIR", base.string()};
 
     static CZELResItem* Item(DWORD type, const Bytes& data)
     {
@@ -87,9 +68,6 @@ protected:
         return at == std::string::npos ? -1 : s[at + 4] - '0';
     }
 
-    fs::path base;
-    fs::path folder;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 TEST_F(TempFolder, FilesTakeTurnsThroughTenNumbersWithTheTypesExtension)
@@ -627,8 +605,8 @@ TEST(DrawJpeg, BytesFoundToBeNoPictureAreNotDecodedAgainWhileTheyStayTheSame)
 
 TEST(SaveAs, WritesTheBytesOrQuietlyNothing)
 {
-    fs::path dir = fs::temp_directory_path() / ("kestrum-saveas-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    ScratchFolder scratch;
+    const fs::path dir = scratch.Dir();
     CZELResItem item;
     Bytes data = {1, 2, 3, 4, 5};
     item.SetData(data.data(), 5);
@@ -642,7 +620,6 @@ TEST(SaveAs, WritesTheBytesOrQuietlyNothing)
     empty.SaveAs((dir / "empty.bin").c_str());
     ASSERT_TRUE(fs::exists(dir / "empty.bin"));
     EXPECT_EQ(fs::file_size(dir / "empty.bin"), 0u);
-    fs::remove_all(dir);
 }
 
 } // namespace
