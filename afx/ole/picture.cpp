@@ -11,9 +11,8 @@
 #include <optional>
 
 #include "afx/ole/com_object.h"
-#include "afx/ui/dc.h"
-#include "afx/ui/dc_qt.h"
-#include "afx/win32/picture_header.h"
+#include "afx/win32/dc_handles_p.h"
+#include "afx/win32/picture_header_p.h"
 
 const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
@@ -93,16 +92,16 @@ struct DecodedPicture {
 };
 
 // The name Qt's image plugins go by.
-const char* QtFormatName(afx::PictureFormat format)
+const char* QtFormatName(afx::internal::PictureFormat format)
 {
     switch (format) {
-    case afx::PictureFormat::Png:
+    case afx::internal::PictureFormat::Png:
         return "png";
-    case afx::PictureFormat::Jpeg:
+    case afx::internal::PictureFormat::Jpeg:
         return "jpeg";
-    case afx::PictureFormat::Bmp:
+    case afx::internal::PictureFormat::Bmp:
         return "bmp";
-    case afx::PictureFormat::Gif:
+    case afx::internal::PictureFormat::Gif:
         return "gif";
     }
     return "";
@@ -113,8 +112,8 @@ std::optional<DecodedPicture> Decode(QByteArray& bytes)
     // What the headers claim is checked against the bytes before Qt reads
     // them: Qt's decoders allocate what a header declares. Only the picture
     // formats get this far, whatever else Qt could parse (SVG, TIFF, icons).
-    const std::optional<afx::PictureHeader> header =
-        afx::ReadPictureHeader(afx::ByteView(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
+    const std::optional<afx::internal::PictureHeader> header =
+        afx::internal::ReadPictureHeader(afx::internal::ByteView(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
     if (!header)
         return std::nullopt;
     QBuffer buffer(&bytes);
@@ -210,7 +209,7 @@ HRESULT BitmapPicture::Render(HDC hDC, LONG x, LONG y, LONG cx, LONG cy, OLE_XPO
                               OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
                               LPCRECT /*pRcWBounds: metafiles only*/)
 {
-    QPainter* painter = AfxGetPainter(hDC);
+    QPainter* painter = afx::internal::PainterOf(hDC);
     if (!painter)
         return E_INVALIDARG;
     if (cxSrc == 0 || cySrc == 0)
