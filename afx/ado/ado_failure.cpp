@@ -1,4 +1,4 @@
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 
 #include "afx/win32/codepage.h"
 

@@ -1,9 +1,9 @@
-#include "afx/ado/chunk_stream.h"
+#include "afx/ado/chunk_stream_p.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 
 namespace afx::internal {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "afx/ado/ado_objects.h"
-#include "afx/ado/connection_text.h"
+#include "afx/ado/ado_objects_p.h"
+#include "afx/ado/connection_text_p.h"
 #include "afx/win32/codepage.h"
 
 const CLSID CLSID_Connection = {0x0BFF3399, 0x5C98, 0x4DB7, {0xA0, 0xA0, 0x57, 0xD8, 0x4F, 0x27, 0xCA, 0x14}};
@@ -25,7 +25,7 @@ bool SameText(const std::string& a, const char* lowerB)
 }
 
 [[maybe_unused]] const bool g_registered = [] {
-    AfxRegisterComClass(CLSID_Connection, "ADODB.Connection", &CreateComObject<ConnectionObject>);
+    RegisterComClass(CLSID_Connection, "ADODB.Connection", &CreateComObject<ConnectionObject>);
     return true;
 }();
 

@@ -1,6 +1,6 @@
-#include "afx/ado/connection_text.h"
+#include "afx/ado/connection_text_p.h"
 
-#include "afx/core/text_p.h"
+#include "afx/win32/text_p.h"
 
 namespace afx::internal {
 

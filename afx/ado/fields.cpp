@@ -1,7 +1,7 @@
 #include <climits>
 #include <cstring>
 
-#include "afx/ado/ado_objects.h"
+#include "afx/ado/ado_objects_p.h"
 #include "afx/ole/bstr_p.h"
 #include "afx/ole/variant_p.h"
 #include "afx/win32/codepage.h"

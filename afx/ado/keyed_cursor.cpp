@@ -1,6 +1,6 @@
-#include "afx/ado/keyed_cursor.h"
+#include "afx/ado/keyed_cursor_p.h"
 
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 
 namespace afx::internal {
 

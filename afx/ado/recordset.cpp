@@ -1,10 +1,10 @@
 #include <climits>
 #include <cstring>
 
-#include "afx/ado/ado_objects.h"
-#include "afx/ado/row_values.h"
-#include "afx/ado/row_window.h"
-#include "afx/ado/source_text.h"
+#include "afx/ado/ado_objects_p.h"
+#include "afx/ado/row_values_p.h"
+#include "afx/ado/row_window_p.h"
+#include "afx/ado/source_text_p.h"
 #include "afx/ole/bstr_p.h"
 #include "afx/ole/variant_p.h"
 #include "afx/win32/codepage.h"
@@ -17,7 +17,7 @@ namespace afx::internal {
 namespace {
 
 [[maybe_unused]] const bool g_registered = [] {
-    AfxRegisterComClass(CLSID_Recordset, "ADODB.Recordset", &CreateComObject<RecordsetObject>);
+    RegisterComClass(CLSID_Recordset, "ADODB.Recordset", &CreateComObject<RecordsetObject>);
     return true;
 }();
 

@@ -1,4 +1,4 @@
-#include "afx/ado/row_values.h"
+#include "afx/ado/row_values_p.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "afx/ado/row_window.h"
+#include "afx/ado/row_window_p.h"
 
 #include <mutex>
 #include <utility>

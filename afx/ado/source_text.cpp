@@ -1,4 +1,4 @@
-#include "afx/ado/source_text.h"
+#include "afx/ado/source_text_p.h"
 
 #include <cerrno>
 #include <cstdlib>

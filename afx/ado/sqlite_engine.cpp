@@ -1,4 +1,4 @@
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <random>
 #include <thread>
 
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 #include "afx/ado/ado_trace_p.h"
-#include "afx/ado/chunk_stream.h"
+#include "afx/ado/chunk_stream_p.h"
 
 namespace afx::internal {
 

@@ -1,6 +1,6 @@
-#include "afx/ado/table_shape.h"
+#include "afx/ado/table_shape_p.h"
 
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 
 namespace afx::internal {
 

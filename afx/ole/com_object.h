@@ -88,7 +88,7 @@ template <class Primary, class... Others>
 using OwnerHeldComObject = ComObjectBase<ComLifetime::OwnerHeld, Primary, Others...>;
 
 // Makes a new Object and gives the caller its interface riid: a class
-// factory for AfxRegisterComClass.
+// factory for RegisterComClass.
 template <class Object>
 HRESULT CreateComObject(REFIID riid, void** ppv)
 {

@@ -49,7 +49,7 @@ namespace {
 
 class ComPtr : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { AfxRegisterComClass(CLSID_TestThing, "Afx.TestThing", &CreateTestThing); }
+    static void SetUpTestSuite() { afx::internal::RegisterComClass(CLSID_TestThing, "Afx.TestThing", &CreateTestThing); }
 };
 
 TEST_F(ComPtr, CreatesRegisteredClassesAndReleasesThemWithTheLastPointer)

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "afx/ado/row_values.h"
+#include "afx/ado/row_values_p.h"
 
 namespace afx::internal {
 

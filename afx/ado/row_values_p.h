@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "afx/ado/sqlite_engine.h"
-#include "afx/ado/table_shape.h"
+#include "afx/ado/sqlite_engine_p.h"
+#include "afx/ado/table_shape_p.h"
 
 namespace afx::internal {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
 namespace afx::internal {
 

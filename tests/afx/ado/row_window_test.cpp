@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "afx/ado/ado.h"
-#include "afx/ado/row_window.h"
+#include "afx/ado/row_window_p.h"
 #include "tests/afx/ado/ado_test_support.h"
 
 using namespace adotest;

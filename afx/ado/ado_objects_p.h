@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "afx/ado/ado.h"
-#include "afx/ado/ado_failure.h"
-#include "afx/ado/chunk_stream.h"
-#include "afx/ado/keyed_cursor.h"
-#include "afx/ado/sqlite_engine.h"
-#include "afx/ado/table_shape.h"
+#include "afx/ado/ado_failure_p.h"
+#include "afx/ado/chunk_stream_p.h"
+#include "afx/ado/keyed_cursor_p.h"
+#include "afx/ado/sqlite_engine_p.h"
+#include "afx/ado/table_shape_p.h"
 #include "afx/ole/com_object.h"
 
 namespace afx::internal {

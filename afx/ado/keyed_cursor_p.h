@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "afx/ado/row_values.h"
-#include "afx/ado/source_text.h"
-#include "afx/ado/sqlite_engine.h"
-#include "afx/ado/table_shape.h"
+#include "afx/ado/row_values_p.h"
+#include "afx/ado/source_text_p.h"
+#include "afx/ado/sqlite_engine_p.h"
+#include "afx/ado/table_shape_p.h"
 
 namespace afx::internal {
 

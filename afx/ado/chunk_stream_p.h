@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
 namespace afx::internal {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
 namespace afx::internal {
 
