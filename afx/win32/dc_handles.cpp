@@ -24,6 +24,17 @@ HandleMap& Handles()
     return *map;
 }
 
+// Runs use on the entry of a live handle (null for any other value) under
+// the lock that registering and retiring take.
+template <class Use>
+auto WithEntry(HDC hDC, Use use)
+{
+    HandleMap& map = Handles();
+    std::lock_guard<std::mutex> guard(map.lock);
+    auto it = hDC ? map.entries.find(hDC) : map.entries.end();
+    return use(it == map.entries.end() ? nullptr : &it->second);
+}
+
 } // namespace
 
 void RegisterDcHandle(HDC hDC, void* owner, ActivePainterOf painterOf)
@@ -42,24 +53,14 @@ void RetireDcHandle(HDC hDC) noexcept
 
 void* DcHandleOwner(HDC hDC)
 {
-    if (!hDC)
-        return nullptr;
-    HandleMap& map = Handles();
-    std::lock_guard<std::mutex> guard(map.lock);
-    auto it = map.entries.find(hDC);
-    return it == map.entries.end() ? nullptr : it->second.owner;
+    return WithEntry(hDC, [](const Entry* entry) { return entry ? entry->owner : nullptr; });
 }
 
 QPainter* PainterOf(HDC hDC)
 {
-    if (!hDC)
-        return nullptr;
-    HandleMap& map = Handles();
-    std::lock_guard<std::mutex> guard(map.lock);
-    auto it = map.entries.find(hDC);
-    if (it == map.entries.end() || !it->second.painterOf)
-        return nullptr;
-    return it->second.painterOf(it->second.owner);
+    return WithEntry(hDC, [](const Entry* entry) -> QPainter* {
+        return entry && entry->painterOf ? entry->painterOf(entry->owner) : nullptr;
+    });
 }
 
 } // namespace afx::internal

@@ -12,6 +12,7 @@
 
 #include "afx/core/file.h"
 #include "afx/win32/debug_output.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/private_tmp.h"
 #include "tests/support/scoped_env.h"
@@ -219,11 +220,13 @@ TEST_F(TempPathTest, WhereTheUsualFolderCannotBeOursAPrivateOneIsMadeElsewhere)
             ::setenv("XDG_RUNTIME_DIR", "/nonexistent/runtime", 1);
             ::unsetenv("TMPDIR");
             std::vector<std::string> traces;
-            const AfxDebugListener previous =
-                AfxSetDebugListener([&](LPCSTR text) { traces.emplace_back(text); });
-            const std::string first = GetTempPathString();
-            const std::string second = GetTempPathString();
-            AfxSetDebugListener(previous);
+            std::string first, second;
+            {
+                DebugLines output;
+                first = GetTempPathString();
+                second = GetTempPathString();
+                traces = output.lines;
+            }
 
             if (first.rfind(usual + "-", 0) != 0 || first.back() != '/')
                 return "the folder given is " + first;

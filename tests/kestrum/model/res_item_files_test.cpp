@@ -22,6 +22,7 @@
 #include "afx/win32/icon.h"
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/private_tmp.h"
 #include "tests/support/scoped_env.h"
@@ -145,24 +146,6 @@ TEST_F(TempFolder, LibraryForwardersAnswerEmptyForUnknownIdsWithoutMovingTheCoun
     EXPECT_EQ(NumberOf(lib.GetResFile(item->GetID())), (n + 1) % 10);
 }
 
-// Collects the trace lines sent while it lives; react, when given, runs on
-// each line as it is sent.
-class Traces {
-public:
-    explicit Traces(std::function<void(const std::string&)> react = {})
-    {
-        m_previous = AfxSetDebugListener([this, react](LPCSTR text) {
-            lines.emplace_back(text);
-            if (react)
-                react(lines.back());
-        });
-    }
-    ~Traces() { AfxSetDebugListener(m_previous); }
-    std::vector<std::string> lines;
-
-private:
-    AfxDebugListener m_previous;
-};
 
 TEST_F(TempFolder, IconsLoadAtTheStoredOrTheRequestedSize)
 {
@@ -178,7 +161,7 @@ TEST_F(TempFolder, IconsLoadAtTheStoredOrTheRequestedSize)
     EXPECT_EQ(size.cy, 128);
     EXPECT_TRUE(DestroyIcon(stored));
 
-    Traces traces;
+    DebugLines traces;
     HICON small = item.LoadIcon(16, 16);
     ASSERT_NE(small, nullptr);
     std::vector<DWORD> pixels;
@@ -243,7 +226,7 @@ TEST_F(TempFolder, IconsAndCursorsComeFromTheItemsBytesWhateverItsFileHoldsByThe
 
     std::unique_ptr<CZELResItem> icon(Item(RESTYPE_ICON, ours));
     {
-        Traces traces(overwriteOnClose(theirs));
+        DebugLines traces(overwriteOnClose(theirs));
         EXPECT_EQ(FirstFrame(icon->LoadIcon(16, 16)), FirstFrameOf(ours, IMAGE_ICON, 16));
         // The file was taken over, and the traces are those of a file load.
         ASSERT_EQ(traces.lines.size(), 8u);
@@ -256,7 +239,7 @@ TEST_F(TempFolder, IconsAndCursorsComeFromTheItemsBytesWhateverItsFileHoldsByThe
     // A cursor, with an animated cursor written over its file.
     std::unique_ptr<CZELResItem> cursor(Item(RESTYPE_CURSOR, ReadFile(Fixture("pointer.cur"))));
     {
-        Traces traces(overwriteOnClose(ReadFile(Fixture("busy.ani"))));
+        DebugLines traces(overwriteOnClose(ReadFile(Fixture("busy.ani"))));
         HICON handle = cursor->LoadCursor();
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(AfxGetIconFrameCount(handle), 1);
@@ -327,7 +310,7 @@ TEST_F(TempFolder, IconOfAnotherTypeIsNullAndSendsOnlyTheFirstTrace)
     item.SetID(7);
     ASSERT_TRUE(item.LoadResFile(CString(Fixture("pointer.cur")), RESTYPE_CURSOR));
     int before = NumberOf(item.GetResFile());
-    Traces traces;
+    DebugLines traces;
     EXPECT_EQ(item.LoadIcon(0, 0), nullptr);
     EXPECT_EQ(traces.lines, std::vector<std::string>{"enter CZELResItem::LoadIcon, 7"});
     // And no file was written: the counter did not move.

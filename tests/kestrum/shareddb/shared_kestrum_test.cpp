@@ -13,6 +13,7 @@
 #include "afx/win32/icon.h"
 #include "tests/support/child_process.h"
 #include "tests/support/database_file.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/resource_db.h"
 
 namespace {
@@ -24,16 +25,6 @@ std::vector<unsigned char> Blob(size_t n, unsigned char seed)
         bytes[i] = static_cast<unsigned char>(seed + i);
     return bytes;
 }
-
-class Traces {
-public:
-    Traces() { m_previous = AfxSetDebugListener([this](LPCSTR text) { lines.emplace_back(text); }); }
-    ~Traces() { AfxSetDebugListener(m_previous); }
-    std::vector<std::string> lines;
-
-private:
-    AfxDebugListener m_previous;
-};
 
 class SharedKestrumTest : public ::testing::Test {
 protected:
@@ -211,13 +202,13 @@ TEST_F(SharedKestrumTest, ForwardersTraceAndAnswerEmptyWithoutAnItem)
     CSharedKestrum shared;
     ASSERT_TRUE(shared.ChangeDatabase(Path()));
     {
-        Traces traces;
+        DebugLines traces;
         EXPECT_EQ(shared.LoadIcon(5555, 16, 16), nullptr);
         EXPECT_EQ(traces.lines, (std::vector<std::string>{"enter CSharedKestrum::LoadIcon, 5555",
                                                           "finished GetResItem, 5555"}));
     }
     {
-        Traces traces;
+        DebugLines traces;
         HICON hIcon = shared.LoadIcon(static_cast<DWORD>(id), 16, 16);
         ASSERT_NE(hIcon, nullptr);
         SIZE size{};
