@@ -31,6 +31,7 @@ db export onto the database          | self.mdb          | db export self.mdb 1 
 db export onto another name of it    | ./self.mdb        | db export self.mdb 1 ./self.mdb
 db export onto a link to it          | db-link.mdb       | db export self.mdb 1 db-link.mdb
 db export onto its write-ahead log   | self.mdb-wal      | db export self.mdb 1 self.mdb-wal
+db export onto its journal by a link | self.mdb-journal  | db export db-link.mdb 1 self.mdb-journal
 db add of the database itself        | self.mdb          | db add self.mdb self.mdb --type video
 db add of a link to it               | db-link.mdb       | db add self.mdb db-link.mdb --type video
 lib extract onto the library         | lib.klib          | lib extract lib.klib 0x80000000 lib.klib
