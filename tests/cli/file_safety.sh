@@ -94,6 +94,14 @@ db add from /dev/zero             | db add self.mdb /dev/zero --type icon
 db list of a pipe                 | db list pipe
 db init on a pipe                 | db init pipe
 EOF
+# A file of 2 GiB or more is more than a resource can hold: it is refused
+# as too large, not reported as unreadable.
+truncate -s 2G huge.dat
+for add in "lib add lib.klib" "db add self.mdb"; do
+  read -ra words <<<"$add"
+  expect 1 "not added: $add of 2 GiB" -- "$KESTRUM" "${words[@]}" huge.dat --type video
+  has err "huge.dat: too large" "not added: $add of 2 GiB: says why"
+done
 unchanged "$lib" "$lib_print" "the library is as it was after the refused inputs"
 unchanged "$db" "$db_print" "the database is as it was after the refused inputs"
 
