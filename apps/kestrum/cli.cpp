@@ -155,6 +155,8 @@ std::string WriteFailure(const CFileException& error)
 {
     switch (error.m_lOsError) {
     case EACCES:
+        return "cannot write: the file or its folder is read-only, or it is a link that another user left in a "
+               "shared folder";
     case EROFS:
         return "cannot write: the file or its folder is read-only";
     case EWOULDBLOCK:

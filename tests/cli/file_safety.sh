@@ -76,6 +76,21 @@ exec 9<&-
 expect 0 "the same export once the file is free" -- "$KESTRUM" db export "$db" 1 held.ico
 cmp -s held.ico "$DATA/icons/multi.ico" && ok "free file written" || fail "free file not written"
 
+# A link that another user left in a shared folder (as /tmp) is not written
+# through: it could lead the write to any file.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skip another user's link: only root can give a link to another user"
+else
+  mkdir -m 1777 shared
+  cp "$DATA/icons/multi.ico" victim.ico
+  print=$(fingerprint victim.ico)
+  ln -s ../victim.ico shared/planted.ico && chown -h 65534 shared/planted.ico
+  expect 1 "not written: through another user's link in a shared folder" -- \
+    "$KESTRUM" lib extract "$lib" 0x80000001 shared/planted.ico
+  has err "shared/planted.ico: cannot write" "not written: through another user's link: says so, naming the file"
+  unchanged victim.ico "$print" "not written: through another user's link: the file it names keeps its bytes"
+fi
+
 # Only regular files are read: a pipe or a device fails at once, where
 # opening it would wait forever or read nothing as if it were a file.
 mkfifo pipe
