@@ -84,11 +84,13 @@ if(NOT headers STREQUAL public)
   list(REMOVE_ITEM extra ${public})
   fail("installed headers differ from the public set; missing: ${missing}; not public: ${extra}")
 endif()
-if(NOT closure STREQUAL headers)
-  fail("installed headers not reached from the umbrella headers: ${headers} vs ${closure}")
+set(unreached ${headers})
+list(REMOVE_ITEM unreached ${closure})
+if(unreached)
+  fail("installed headers that no installed umbrella header reaches: ${unreached}")
 endif()
 list(LENGTH headers count)
-message(STATUS "${count} public headers installed")
+message(STATUS "${count} headers installed")
 
 # Each header on its own, as the first include of a host's file, with only
 # the installed include folder: Qt's headers are not on the compiler's path,

@@ -58,7 +58,7 @@ for way in cmake pkg-config; do
   expect 0 "$way: the host adds an item and reads the library back" -- "$host/host" "$work/in.klib" "$icon" "$out"
   has out "loaded 1 items" "$way: the document's item is read"
   has out "added 0x80000001" "$way: the new item gets the next ID"
-  lacks out "FAIL" "$way: every item came back whole"
+  has out "read back 2 items, each as it was saved" "$way: every item came back whole"
   has out "item 0x80000000 type 2 $(stat -c %s "$first") bytes \"First\" \"one\"" "$way: the first item is listed as it was"
   has out "item 0x80000001 type 2 $(stat -c %s "$icon") bytes \"Added by the host\" \"installed\"" "$way: the added item is listed"
   unchanged "$work/in.klib" "$in_print" "$way: the document read is left as it was"

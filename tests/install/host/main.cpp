@@ -11,39 +11,14 @@
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const char* what)
-{
-    std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok)
-        ++failures;
-}
-
-// Reads the library archive at the path; false, with the reason printed,
-// when it cannot.
-bool Load(const char* path, CZELKestrum& library)
+// Reads the library from the file, or (store) writes it to the file; false,
+// with the reason printed, when the file cannot be read or written.
+bool Transfer(const char* path, CZELKestrum& library, bool store)
 {
     try {
-        CFile file(path, CFile::modeRead);
-        CArchive ar(&file, CArchive::load);
-        library.Serialize(ar);
-        ar.Close();
-        return true;
-    } catch (CException* e) {
-        char reason[256] = "";
-        e->GetErrorMessage(reason, sizeof reason);
-        std::printf("cannot read %s: %s\n", path, reason);
-        e->Delete();
-        return false;
-    }
-}
-
-bool Save(const char* path, CZELKestrum& library)
-{
-    try {
-        CFile file(path, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
+        UINT mode = store ? UINT(CFile::modeCreate | CFile::modeWrite) : UINT(CFile::modeRead);
+        CFile file(path, mode);
+        CArchive ar(&file, store ? CArchive::store : CArchive::load);
         library.Serialize(ar);
         ar.Close();
         file.Close();
@@ -51,7 +26,7 @@ bool Save(const char* path, CZELKestrum& library)
     } catch (CException* e) {
         char reason[256] = "";
         e->GetErrorMessage(reason, sizeof reason);
-        std::printf("cannot write %s: %s\n", path, reason);
+        std::printf("cannot %s %s: %s\n", store ? "write" : "read", path, reason);
         e->Delete();
         return false;
     }
@@ -106,7 +81,7 @@ int main(int argc, char* argv[])
     InitKestrumDLL();
 
     CZELKestrum library;
-    if (!Load(argv[1], library))
+    if (!Transfer(argv[1], library, false))
         return 1;
     INT_PTR loaded = library.GetResList()->GetCount();
     std::printf("loaded %d items\n", static_cast<int>(loaded));
@@ -121,24 +96,31 @@ int main(int argc, char* argv[])
     item->SetKeyword("installed");
     library.AddResource(item);
     std::printf("added 0x%08X\n", static_cast<unsigned>(item->GetID()));
-
     // The file's own bytes, read apart from the item, to compare with what
     // comes back.
     CZELResItem original;
-    Check(original.LoadResFile(argv[2], RESTYPE_ICON) && SameBytes(*original.GetData(), *item->GetData()),
-          "the added item holds the file's bytes");
+    original.LoadResFile(argv[2], RESTYPE_ICON);
 
-    if (!Save(argv[3], library))
+    if (!Transfer(argv[3], library, true))
         return 1;
     CZELKestrum back;
-    if (!Load(argv[3], back))
+    if (!Transfer(argv[3], back, false))
         return 1;
-    Check(back.GetResList()->GetCount() == loaded + 1, "the saved library holds one item more");
-    Check(SameItems(library, back), "every item came back whole");
     CZELResItem* added = back.GetResItem(item->GetID());
-    Check(added && SameBytes(*added->GetData(), *original.GetData()), "the added item came back with the file's bytes");
+    const char* fault = nullptr;
+    if (!SameBytes(*item->GetData(), *original.GetData()))
+        fault = "the added item does not hold the file's bytes";
+    else if (back.GetResList()->GetCount() != loaded + 1)
+        fault = "the saved library does not hold one item more";
+    else if (!SameItems(library, back))
+        fault = "an item did not come back as it was saved";
+    else if (!added || !SameBytes(*added->GetData(), *original.GetData()))
+        fault = "the added item did not come back with the file's bytes";
     List(back);
-
-    std::printf("%d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    if (fault) {
+        std::printf("FAIL: %s\n", fault);
+        return 1;
+    }
+    std::printf("read back %d items, each as it was saved\n", static_cast<int>(loaded + 1));
+    return 0;
 }
