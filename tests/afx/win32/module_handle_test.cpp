@@ -22,7 +22,7 @@ Framework TheFramework()
     return {handle, fileName.substr(fileName.rfind('/') + 1)};
 }
 
-TEST(GetModuleHandle, FindsALibraryByItsNameWithOrWithoutTheVersion)
+TEST(ModuleHandle, FindsALibraryByItsNameWithOrWithoutTheVersion)
 {
     Framework afx = TheFramework();
     ASSERT_NE(afx.handle, nullptr);
@@ -49,14 +49,14 @@ TEST(GetModuleHandle, FindsALibraryByItsNameWithOrWithoutTheVersion)
     }
 }
 
-TEST(GetModuleHandle, FindsTheSystemsLibrariesByTheirUnversionedNames)
+TEST(ModuleHandle, FindsTheSystemsLibrariesByTheirUnversionedNames)
 {
     HMODULE libc = GetModuleHandle("libc.so");
     ASSERT_NE(libc, nullptr);
     EXPECT_EQ(libc, GetModuleHandle("libc.so.6"));
 }
 
-TEST(GetModuleHandle, APathIsTakenAsItIs)
+TEST(ModuleHandle, APathIsTakenAsItIs)
 {
     // A path names one file; it is never matched by its versions.
     EXPECT_EQ(GetModuleHandle("./libafx.so"), nullptr);
