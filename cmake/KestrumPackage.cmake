@@ -26,13 +26,6 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME kestrum)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-# A description's first line is the package's summary.
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "Resource library for Linux desktop applications
-Kestrum keeps media resources (icons, cursors, images, GIF animations,
-video, Flash movies, HTML archives) in libraries stored inside a host's
-documents and in a shared SQLite database. This package holds the shared
-libraries libkestrum and libafx, the kestrum command-line tool and the
-sample host.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME kestrum-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "Resource library for Linux desktop applications: development files
@@ -40,4 +33,19 @@ The headers of libkestrum and libafx, their link names, the CMake package
 (find_package(Kestrum)) and the pkg-config files kestrum.pc and afx.pc.")
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
 
-include(CPack)
+# The runtime package's description names its programs, which are known
+# once the whole tree has been read. A description's first line is the
+# package's summary.
+function(kestrum_make_packages)
+  set(programs "the kestrum command-line tool")
+  if(TARGET kestrum-host)
+    string(APPEND programs " and the sample host kestrum-host")
+  endif()
+  set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "Resource library for Linux desktop applications
+Kestrum keeps media resources (icons, cursors, images, GIF animations,
+video, Flash movies, HTML archives) in libraries stored inside a host's
+documents and in a shared SQLite database. This package holds the shared
+libraries libkestrum and libafx and ${programs}.")
+  include(CPack)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestrum_make_packages)
