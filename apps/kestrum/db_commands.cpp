@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -177,7 +178,8 @@ std::optional<DWORD> AddRow(const std::string& file, const _RecordsetPtr& rows, 
 
 // As RefuseOutputOnInput, and also for the journal and write-ahead log the
 // database keeps beside it under its own name: they come and go, and
-// replacing one damages the database as surely as replacing the file.
+// replacing one damages the database as surely as replacing the file. The
+// engine keeps them beside the file that the name leads to, links followed.
 int RefuseOutputOnDatabase(const std::string& out, const std::string& file)
 {
     if (int code = RefuseOutputOnInput(out, file, "the database"))
@@ -187,8 +189,9 @@ int RefuseOutputOnDatabase(const std::string& out, const std::string& file)
         return slash == std::string::npos ? std::make_pair(std::string("."), path)
                                           : std::make_pair(path.substr(0, slash + 1), path.substr(slash + 1));
     };
+    char resolved[PATH_MAX];
     auto [outDir, outName] = split(out);
-    auto [fileDir, fileName] = split(file);
+    auto [fileDir, fileName] = split(::realpath(file.c_str(), resolved) ? std::string(resolved) : file);
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         if (outName == fileName + suffix && SameFile(outDir, fileDir))
             return Fail(kUsage, out + ": the database " + file + " keeps its journal there; name another file to "
