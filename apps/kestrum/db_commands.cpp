@@ -20,14 +20,13 @@
 #include "afx/ole/com_error.h"
 #include "apps/kestrum/cli.h"
 #include "kestrum/shareddb/db_location.h"
+#include "kestrum/shareddb/res_table.h"
 #include "kestrum/shareddb/row_item.h"
 
 namespace cli {
 
 namespace {
 
-const char kCreateTable[] = "CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, TYPE INTEGER, "
-                            "KEYWORD TEXT, CONTENT BLOB)";
 const char kRollbackJournal[] = "PRAGMA journal_mode=DELETE";
 
 // Above this a row's ID reads as the ID of a local library's item.
@@ -259,7 +258,7 @@ int Init(const Arguments& args)
         connection.CreateInstance(__uuidof(Connection));
         connection->Open(_bstr_t(ConnectionText(CString(file)).GetString()), _bstr_t(""), _bstr_t(""),
                          adConnectUnspecified);
-        connection->Execute(_bstr_t(kCreateTable));
+        connection->Execute(_bstr_t(kCreateResTableSql));
         // A rollback journal: between commits the file is whole by itself,
         // so a reader who may read it but not write its folder can open it.
         // A write-ahead log would need files beside it that such a reader

@@ -16,12 +16,22 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "afx/ado/row_values.h"
+#include "afx/ado/row_values_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
+
+// Where a row window reads the time: the steady clock, or one a test hands
+// in to decide exactly when rows read ahead grow old.
+using RowWindowClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// The clock that the row windows of recordsets opened from now on read.
+// Installs clock (an empty one restores the steady clock) and returns the
+// previous one; recordsets already open keep theirs.
+RowWindowClock SetRowWindowClock(RowWindowClock clock);
 
 class RowWindow {
 public:
@@ -30,7 +40,9 @@ public:
     static constexpr size_t kRowsAhead = 64;
     static constexpr std::chrono::milliseconds kFreshFor{10};
 
-    explicit RowWindow(const Database& db) : m_db(db) {}
+    // Reads the time from clock, or from the clock installed by
+    // SetRowWindowClock when none is given.
+    explicit RowWindow(const Database& db, RowWindowClock clock = {});
 
     // The row the cursor stands on, as a move read it.
     void SetCurrent(std::optional<RowValues> row);
@@ -49,15 +61,14 @@ public:
     void ForgetAhead() noexcept;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     const Database& m_db;
+    const RowWindowClock m_clock;
     std::optional<RowValues> m_current;
     long long m_currentChanges = 0;
     std::deque<RowValues> m_ahead;
     long long m_aheadAfter = 0;
     long long m_aheadChanges = 0;
-    Clock::time_point m_aheadRead;
+    std::chrono::steady_clock::time_point m_aheadRead;
 };
 
-} // namespace adoimpl
+} // namespace afx::internal

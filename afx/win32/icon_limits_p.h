@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace afx::icon {
+namespace afx::internal {
 
 // Larger files are refused before they are read.
 inline constexpr std::size_t kMaxFileBytes = 16u << 20;
@@ -19,4 +19,4 @@ inline constexpr std::size_t kMaxAniSteps = 4096;
 // Pixel memory that all frames of one handle may take together.
 inline constexpr std::size_t kMaxDecodedBytes = 128u << 20;
 
-} // namespace afx::icon
+} // namespace afx::internal

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "afx/win32/byte_view.h"
+#include "afx/win32/byte_view_p.h"
 
-namespace afx::icon {
+namespace afx::internal {
 
 struct AnimatedCursor {
     std::vector<ByteView> frames; // each an icon or cursor file
@@ -33,4 +33,4 @@ bool IsAnimatedCursor(ByteView file);
 // shows frame i. Rates come from 'rate', else the header's display rate.
 std::optional<AnimatedCursor> ReadAnimatedCursor(ByteView file);
 
-} // namespace afx::icon
+} // namespace afx::internal

@@ -4,9 +4,9 @@
 
 #include <QImage>
 
-#include "afx/win32/icon_image.h"
+#include "afx/win32/icon_image_p.h"
 
-namespace afx::icon {
+namespace afx::internal {
 
 // The image as ARGB32 (not premultiplied), of the size ProbeIconImage
 // reports; a null image when the bytes do not decode. Bitmaps without alpha
@@ -16,4 +16,4 @@ namespace afx::icon {
 // which case the mask applies as well.
 QImage DecodeIconImage(ByteView image);
 
-} // namespace afx::icon
+} // namespace afx::internal

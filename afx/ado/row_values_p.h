@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "afx/ado/sqlite_engine.h"
-#include "afx/ado/table_shape.h"
+#include "afx/ado/sqlite_engine_p.h"
+#include "afx/ado/table_shape_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 struct StoredColumn {
-    // The storage class: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
-    // SQLITE_BLOB or SQLITE_NULL.
-    int type = 0;
+    SqlType type = SqlType::Null;
     // The byte length of a stored BLOB (whether or not its bytes were read).
     long long blobSize = 0;
     // Nothing when the query left the value in the database.
@@ -53,4 +51,4 @@ private:
     std::map<long long, std::string> m_selectLists;
 };
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 struct Comparison {
     std::string column; // as written, without brackets
@@ -30,4 +30,4 @@ std::optional<Comparison> ParseComparison(std::string_view text);
 // A bare table name (the source of adCmdTable).
 std::optional<std::string> ParseTableName(std::string_view text);
 
-} // namespace adoimpl
+} // namespace afx::internal

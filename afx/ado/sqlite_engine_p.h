@@ -1,5 +1,7 @@
 // Framework-internal: the SQLite side of the ADO objects. An open database
-// file, its prepared statements, write transactions and values.
+// file, its prepared statements, write transactions, streams of stored
+// values, and values. This is the one place that calls the engine: the
+// objects above it speak of Database, Statement and SqlValue only.
 //
 // Statements never stay active between calls (each run resets its
 // statement when it ends), so a connection holds no read transaction
@@ -16,9 +18,10 @@
 #include "afx/win32/types.h"
 
 struct sqlite3;
+struct sqlite3_blob;
 struct sqlite3_stmt;
 
-namespace adoimpl {
+namespace afx::internal {
 
 class ChunkStream;
 
@@ -30,6 +33,8 @@ inline bool operator==(SqlNull, SqlNull)
 using SqlBlob = std::vector<BYTE>;
 // NULL, INTEGER, REAL, TEXT (UTF-8) or BLOB.
 using SqlValue = std::variant<SqlNull, long long, double, std::string, SqlBlob>;
+// The kind of a stored value.
+enum class SqlType { Null, Integer, Real, Text, Blob };
 
 // Quotes a name for SQL text: "name" with inner quotes doubled.
 std::string QuoteName(const std::string& name);
@@ -44,9 +49,13 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    sqlite3* Handle() const noexcept { return m_db; }
-    const std::string& Path() const noexcept { return m_path; }
-    const std::string& DisplayName() const noexcept { return m_display; }
+    // True when the file was opened read-only, or could only be.
+    bool IsReadOnly() const noexcept;
+    // The key the last INSERT on this connection gave its row.
+    long long LastInsertKey() const noexcept;
+    // The rows that the last INSERT, UPDATE or DELETE on this connection
+    // changed.
+    long long RowsChangedByLast() const noexcept;
 
     // Raises the failure that the engine's result code rc stands for.
     [[noreturn]] void Fail(int rc) const;
@@ -66,16 +75,17 @@ public:
     void SuspendStreams() noexcept;
 
 private:
-    Database(std::string path, std::string displayName) : m_path(std::move(path)), m_display(std::move(displayName))
-    {
-    }
+    friend class Statement;
+    friend class BlobReader;
+    friend class WriteTransaction;
+
+    explicit Database(std::string displayName) : m_display(std::move(displayName)) {}
     void Configure(bool readOnly);
     // The engine's busy handler: true while the connection should wait on.
     static int WaitForLock(void* self, int attempt);
 
     sqlite3* m_db = nullptr;
     std::chrono::steady_clock::time_point m_waitingSince;
-    std::string m_path;
     std::string m_display;
     std::vector<ChunkStream*> m_streams;
 };
@@ -93,9 +103,11 @@ public:
     void Reset() noexcept;
 
     long long ColumnInt64(int column) const;
-    // The column's storage class: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
-    // SQLITE_BLOB or SQLITE_NULL.
-    int ColumnType(int column) const;
+    // The kind of the column's value in the current row.
+    SqlType ColumnType(int column) const;
+    // The kind named by a column that selects typeof(...) of a value: asking
+    // the type of a stored value reads its header, never its bytes.
+    SqlType ColumnNamedType(int column) const;
     SqlValue ColumnValue(int column) const;
     std::string ColumnText(int column) const;
 
@@ -140,6 +152,34 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
 };
 
+// A stored BLOB or TEXT value, read in pieces through the engine's
+// incremental handle rather than loaded whole. An open handle sees the row
+// as it was when opened: any write on the row afterwards makes further
+// reads fail.
+class BlobReader {
+public:
+    BlobReader() = default;
+    ~BlobReader() { Close(); }
+    BlobReader(const BlobReader&) = delete;
+    BlobReader& operator=(const BlobReader&) = delete;
+
+    // Opens on column of row key in table; false when the value is neither
+    // BLOB nor TEXT, or there is no such row. Raises AdoFailure for the
+    // engine's other failures.
+    bool Open(Database& db, const std::string& table, const std::string& column, long long key);
+    bool IsOpen() const noexcept { return m_blob != nullptr; }
+    // The value's length in bytes.
+    long long Size() const noexcept;
+    // count bytes from offset into out. Raises AdoFailure, saying that the
+    // record changed when a write on the row made the handle stale.
+    void Read(BYTE* out, long long count, long long offset);
+    void Close() noexcept;
+
+private:
+    Database* m_db = nullptr;
+    sqlite3_blob* m_blob = nullptr;
+};
+
 // BEGIN IMMEDIATE: takes the write lock at once (waiting for it as long as
 // the busy timeout allows), so a write never fails half-way for a lock.
 // Rolls back unless committed.
@@ -156,4 +196,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace adoimpl {
+namespace afx::internal {
 
 struct ConnectionText {
     // key (lower case, inner blanks single) and value, in order
@@ -23,4 +23,4 @@ struct ConnectionText {
 // Nothing when the text is malformed (a part without '=', an open quote).
 std::optional<ConnectionText> ParseConnectionText(std::string_view text);
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -4,39 +4,41 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "afx/ado/ado.h"
-#include "afx/ado/ado_trace.h"
+#include "afx/ado/row_window_p.h"
 #include "tests/afx/ado/ado_test_support.h"
 
 using namespace adotest;
 
 namespace {
 
-// Counts the statements and stream openings the ADO objects run while it
-// lives.
-class EngineEvents {
-public:
-    EngineEvents()
-    {
-        m_previous = AfxAdoSetTrace([](const char*, void* context) { ++*static_cast<int*>(context); }, &m_count);
-    }
-    ~EngineEvents() { AfxAdoSetTrace(m_previous, nullptr); }
-    EngineEvents(const EngineEvents&) = delete;
-    EngineEvents& operator=(const EngineEvents&) = delete;
-    int Count() const { return m_count; }
-
-private:
-    int m_count = 0;
-    AfxAdoTraceProc m_previous = nullptr;
-};
-
 std::string Name(long id)
 {
     return "n" + std::to_string(id);
 }
+
+// The time the recordsets' row windows read while it lives: it stands
+// still until the test moves it, so rows read ahead grow old exactly when
+// the test says.
+class ManualClock {
+public:
+    ManualClock()
+        : m_previous(afx::internal::SetRowWindowClock([this] { return m_now; }))
+    {
+    }
+    ~ManualClock() { afx::internal::SetRowWindowClock(std::move(m_previous)); }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    // Makes every row read ahead so far too old to be used.
+    void LetRowsAheadGrowOld() { m_now += afx::internal::RowWindow::kFreshFor; }
+
+private:
+    std::chrono::steady_clock::time_point m_now{};
+    afx::internal::RowWindowClock m_previous;
+};
 
 class RowWindowTest : public ::testing::Test {
 protected:
@@ -83,7 +85,8 @@ protected:
         return ids;
     }
 
-    TempDatabase db;
+    ManualClock clock;
+    ResourceDatabase db;
 };
 
 TEST_F(RowWindowTest, AWalkReadsManyRowsInOneQueryAndTheirFieldsInNone)
@@ -104,10 +107,10 @@ TEST_F(RowWindowTest, AWalkReadsManyRowsInOneQueryAndTheirFieldsInNone)
         events = counter.Count();
     }
     EXPECT_EQ(walked, IdsRange(1, 200));
-    // The first row, then a query for each 64 rows ahead (a slow run may
-    // read some again when they grow old).
-    EXPECT_GE(events, 4);
-    EXPECT_LT(events, 50);
+    // The first row; then rows 2-65, 66-129, 130-193 and 194-200, each
+    // read ahead in one query; then the query that finds no row after 200.
+    static_assert(afx::internal::RowWindow::kRowsAhead == 64);
+    EXPECT_EQ(events, 6);
 }
 
 // A write through the recordset's own connection, by any of its users,
@@ -148,27 +151,21 @@ TEST_F(RowWindowTest, WritesThroughTheSameConnectionShowAtTheNextMove)
         _ConnectionPtr connection = Connect();
         _RecordsetPtr rs = OpenRecordset(On(connection));
         _RecordsetPtr other = OpenRecordset(On(connection));
-        // The rows ahead are used only while young: try until a run shows
-        // they were (the move to row 3 ran no query), so that seeing the
-        // write proves the write set them aside.
-        bool windowUsed = false;
-        for (int attempt = 0; attempt < 20 && !windowUsed; ++attempt) {
-            db.Raw().Exec("INSERT OR REPLACE INTO RESTABLE (ID, NAME, TYPE, KEYWORD) VALUES (4, 'n4', 2, 'k')");
-            rs->MoveFirst();
+        rs->MoveFirst();
+        rs->MoveNext();
+        {
+            // The move to row 3 takes it from the rows read ahead, so seeing
+            // the write below proves that the write set them aside.
+            EngineEvents counter;
             rs->MoveNext();
-            {
-                EngineEvents counter;
-                rs->MoveNext();
-                EXPECT_EQ(static_cast<long>(Value(rs, 0)), 3);
-                EXPECT_EQ(Utf8Of(Value(rs, 1)), "n3");
-                windowUsed = counter.Count() == 0;
-            }
-            c.write(connection, other);
-            rs->MoveNext();
-            EXPECT_EQ(static_cast<long>(Value(rs, 0)), c.expectedId);
-            EXPECT_EQ(Utf8Of(Value(rs, 1)), c.expectedName);
+            EXPECT_EQ(static_cast<long>(Value(rs, 0)), 3);
+            EXPECT_EQ(Utf8Of(Value(rs, 1)), "n3");
+            EXPECT_EQ(counter.Count(), 0) << "the rows read ahead were not used";
         }
-        EXPECT_TRUE(windowUsed) << "the rows read ahead were never used";
+        c.write(connection, other);
+        rs->MoveNext();
+        EXPECT_EQ(static_cast<long>(Value(rs, 0)), c.expectedId);
+        EXPECT_EQ(Utf8Of(Value(rs, 1)), c.expectedName);
     }
 }
 
@@ -202,12 +199,20 @@ TEST_F(RowWindowTest, ARowAddedElsewhereWithinTheRowsReadAheadShowsOnceTheyGrowO
         RawDb raw = db.Raw();
         InsertRow(raw, 7, 2);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    EXPECT_EQ(WalkOn(rs), (std::vector<long>{4, 6, 7, 8, 10, 12, 14, 16, 18, 20}));
+    {
+        // While young, the rows read ahead are used as they were read...
+        EngineEvents counter;
+        rs->MoveNext();
+        EXPECT_EQ(static_cast<long>(Value(rs, 0)), 6);
+        EXPECT_EQ(counter.Count(), 0) << "row 6 did not come from the rows read ahead";
+    }
+    // ...and once old, they are read again.
+    clock.LetRowsAheadGrowOld();
+    EXPECT_EQ(WalkOn(rs), (std::vector<long>{6, 7, 8, 10, 12, 14, 16, 18, 20}));
 }
 
-// A row deleted by another connection after the rows ahead were read may
-// still come up while they are young: its fields give the values read
+// A row deleted by another connection after the rows ahead were read
+// still comes up while they are young: its fields give the values read
 // with it, and what was left in the database (its binary data) fails as
 // no current record. Nothing crashes, and the walk goes on past it.
 TEST_F(RowWindowTest, ARowDeletedElsewhereWithinTheRowsReadAheadReadsAsItWasOrFails)
@@ -215,40 +220,28 @@ TEST_F(RowWindowTest, ARowDeletedElsewhereWithinTheRowsReadAheadReadsAsItWasOrFa
     const Bytes content(100 * 1024, 0);
     Fill(IdsRange(1, 5), false, content);
     _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
-    bool staleSeen = false;
-    for (int attempt = 0; attempt < 20 && !staleSeen; ++attempt) {
-        {
-            RawDb raw = db.Raw();
-            raw.Exec("DELETE FROM RESTABLE WHERE ID = 3");
-            InsertRow(raw, 3, 2, content);
+    rs->MoveFirst();
+    rs->MoveNext();
+    db.Raw().Exec("DELETE FROM RESTABLE WHERE ID = 3");
+    rs->MoveNext();
+    ASSERT_EQ(static_cast<long>(Value(rs, 0)), 3) << "the rows read ahead were not used";
+    EXPECT_EQ(Utf8Of(Value(rs, 1)), "n3");
+    EXPECT_EQ(static_cast<long>(Value(rs, 2)), 2);
+    FieldPtr field = rs->GetFields()->GetItem("CONTENT");
+    EXPECT_EQ(field->GetActualSize(), static_cast<long>(content.size()));
+    for (int read = 0; read < 2; ++read) {
+        try {
+            if (read == 0)
+                field->GetChunk(1000);
+            else
+                field->GetValue();
+            ADD_FAILURE() << "read the content of a deleted row";
+        } catch (_com_error& e) {
+            EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrNoCurrentRecord));
         }
-        rs->MoveFirst();
-        rs->MoveNext();
-        db.Raw().Exec("DELETE FROM RESTABLE WHERE ID = 3");
-        rs->MoveNext();
-        long id = Value(rs, 0);
-        if (id == 3) {
-            staleSeen = true;
-            EXPECT_EQ(Utf8Of(Value(rs, 1)), "n3");
-            EXPECT_EQ(static_cast<long>(Value(rs, 2)), 2);
-            FieldPtr field = rs->GetFields()->GetItem("CONTENT");
-            EXPECT_EQ(field->GetActualSize(), static_cast<long>(content.size()));
-            for (int read = 0; read < 2; ++read) {
-                try {
-                    if (read == 0)
-                        field->GetChunk(1000);
-                    else
-                        field->GetValue();
-                    ADD_FAILURE() << "read the content of a deleted row";
-                } catch (_com_error& e) {
-                    EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrNoCurrentRecord));
-                }
-            }
-            rs->MoveNext();
-        }
-        EXPECT_EQ(WalkOn(rs), (std::vector<long>{4, 5}));
     }
-    EXPECT_TRUE(staleSeen) << "the rows read ahead were never used";
+    rs->MoveNext();
+    EXPECT_EQ(WalkOn(rs), (std::vector<long>{4, 5}));
 }
 
 // The module looks rows up by MoveFirst then Find; the Find then searches

@@ -111,7 +111,7 @@ std::optional<long long> BytesReadByProcess()
 
 class RecordsetTest : public ::testing::Test {
 protected:
-    TempDatabase db;
+    ResourceDatabase db;
 };
 
 TEST_F(RecordsetTest, EveryKindOfRowReadsBackAsTypedValues)
@@ -506,24 +506,25 @@ TEST_F(RecordsetTest, AWalkOverIdNameAndKeywordNeverReadsTheContent)
             raw.Insert({0, "n" + std::to_string(i), 2, "k", Pattern(kMiB, static_cast<unsigned>(i))});
     }
     _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()), "SELECT * FROM RESTABLE WHERE [TYPE]=2");
-    std::vector<std::string> events;
-    AfxAdoTraceProc previous = AfxAdoSetTrace(
-        [](const char* event, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(event); },
-        &events);
     int rows = 0;
-    for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext()) {
-        Value(rs, 0);
-        Value(rs, 1);
-        Value(rs, 3);
-        ++rows;
+    long size = 0;
+    _variant_t chunk;
+    std::vector<std::string> walk, events;
+    {
+        EngineEvents engine;
+        for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext()) {
+            Value(rs, 0);
+            Value(rs, 1);
+            Value(rs, 3);
+            ++rows;
+        }
+        walk = engine.Take();
+        rs->MoveFirst();
+        size = rs->GetFields()->GetItem(4L)->GetActualSize();
+        chunk = rs->GetFields()->GetItem(4L)->GetChunk(size);
+        Value(rs, 4);
+        events = engine.Take();
     }
-    std::vector<std::string> walk = events;
-    events.clear();
-    rs->MoveFirst();
-    long size = rs->GetFields()->GetItem(4L)->GetActualSize();
-    _variant_t chunk = rs->GetFields()->GetItem(4L)->GetChunk(size);
-    Value(rs, 4);
-    AfxAdoSetTrace(previous, nullptr);
 
     EXPECT_EQ(rows, 5);
     EXPECT_FALSE(walk.empty());
@@ -626,14 +627,15 @@ TEST_F(RecordsetTest, TheKeyColumnIsReadFromTheCursorWithoutAskingTheDatabase)
     // for; the key never is.
     rs->GetFields()->GetItem(1L)->PutValue("y");
     rs->Update();
-    std::vector<std::string> events;
-    AfxAdoTraceProc previous = AfxAdoSetTrace(
-        [](const char* event, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(event); },
-        &events);
-    _variant_t key = Value(rs, 0);
-    std::vector<std::string> keyEvents = events;
-    EXPECT_EQ(Utf8Of(Value(rs, 1)), "y");
-    AfxAdoSetTrace(previous, nullptr);
+    _variant_t key;
+    std::vector<std::string> keyEvents, events;
+    {
+        EngineEvents engine;
+        key = Value(rs, 0);
+        keyEvents = engine.Take();
+        EXPECT_EQ(Utf8Of(Value(rs, 1)), "y");
+        events = engine.Take();
+    }
 
     EXPECT_EQ(key.vt, VT_I4);
     EXPECT_EQ(static_cast<long>(key), id);
@@ -791,19 +793,33 @@ TEST_F(RecordsetTest, ClosingTheConnectionClosesItsRecordsets)
 
 TEST_F(RecordsetTest, SourcesItDoesNotUnderstandAreRefusedWithTheirText)
 {
-    const char* sources[] = {"SELECT NAME FROM RESTABLE", "SELECT * FROM RESTABLE ORDER BY NAME",
-                             "DELETE FROM RESTABLE", "SELECT * FROM NOSUCHTABLE",
-                             "SELECT * FROM RESTABLE WHERE NOSUCH=1"};
-    for (const char* source : sources) {
-        SCOPED_TRACE(source);
+    const std::string notUnderstood =
+        "' is not understood: it must be SELECT * FROM <table>, optionally with WHERE <column> <operator> <value>.";
+    struct Refused {
+        const char* source;
+        HRESULT code;
+        std::string description;
+    };
+    const Refused cases[] = {
+        {"SELECT NAME FROM RESTABLE", DB_E_ERRORSINCOMMAND,
+         "The recordset source 'SELECT NAME FROM RESTABLE" + notUnderstood},
+        {"SELECT * FROM RESTABLE ORDER BY NAME", DB_E_ERRORSINCOMMAND,
+         "The recordset source 'SELECT * FROM RESTABLE ORDER BY NAME" + notUnderstood},
+        {"DELETE FROM RESTABLE", DB_E_ERRORSINCOMMAND, "The recordset source 'DELETE FROM RESTABLE" + notUnderstood},
+        {"SELECT * FROM NOSUCHTABLE", DB_E_NOTABLE, "Cannot find the table 'NOSUCHTABLE' in the database."},
+        {"SELECT * FROM RESTABLE WHERE NOSUCH=1", AdoErrorToHResult(adErrInvalidArgument),
+         "The table 'RESTABLE' has no column 'NOSUCH'."},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.source);
         _RecordsetPtr rs;
         rs.CreateInstance(__uuidof(Recordset));
         try {
-            rs->Open(source, _variant_t(db.ConnectionText().c_str()), adOpenDynamic, adLockOptimistic, adCmdText);
+            rs->Open(c.source, _variant_t(db.ConnectionText().c_str()), adOpenDynamic, adLockOptimistic, adCmdText);
             ADD_FAILURE() << "opened";
         } catch (_com_error& e) {
-            EXPECT_TRUE(FAILED(e.Error()));
-            EXPECT_FALSE(DescriptionOf(e).empty());
+            EXPECT_EQ(e.Error(), c.code);
+            EXPECT_EQ(DescriptionOf(e), c.description);
         }
         EXPECT_EQ(rs->GetState(), adStateClosed);
     }

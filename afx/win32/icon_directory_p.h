@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "afx/win32/byte_view.h"
-#include "afx/win32/icon_image.h"
+#include "afx/win32/byte_view_p.h"
+#include "afx/win32/icon_image_p.h"
 
-namespace afx::icon {
+namespace afx::internal {
 
 enum class DirectoryKind { Icon = 1, Cursor = 2 };
 
@@ -44,4 +44,4 @@ struct Candidate {
 // Nothing when there are no candidates.
 std::optional<Candidate> ChooseImage(const std::vector<Candidate>& candidates, int cx, int cy);
 
-} // namespace afx::icon
+} // namespace afx::internal

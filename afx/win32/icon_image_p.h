@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "afx/win32/byte_view.h"
+#include "afx/win32/byte_view_p.h"
 
-namespace afx::icon {
+namespace afx::internal {
 
 // What an image's own header says, read without decoding the pixels: the
 // loader chooses among a file's images with it.
@@ -22,4 +22,4 @@ struct ImageFacts {
 // does not handle, or is larger than kMaxDimension either way.
 std::optional<ImageFacts> ProbeIconImage(ByteView image);
 
-} // namespace afx::icon
+} // namespace afx::internal

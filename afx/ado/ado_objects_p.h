@@ -1,7 +1,6 @@
 // Framework-internal: the objects behind the ADO interfaces.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,51 +9,33 @@
 #include <vector>
 
 #include "afx/ado/ado.h"
-#include "afx/ado/ado_failure.h"
-#include "afx/ado/chunk_stream.h"
-#include "afx/ado/keyed_cursor.h"
-#include "afx/ado/sqlite_engine.h"
-#include "afx/ado/table_shape.h"
+#include "afx/ado/ado_failure_p.h"
+#include "afx/ado/chunk_stream_p.h"
+#include "afx/ado/keyed_cursor_p.h"
+#include "afx/ado/sqlite_engine_p.h"
+#include "afx/ado/table_shape_p.h"
+#include "afx/ole/com_object.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
-// What an object of interface I shares: reference counting, the interfaces
-// it answers to, and error information for I.
+// What an ADO object of interface I adds to a COM object: it answers to
+// IDispatch, the base of every automation interface, and leaves error
+// information for failures of I.
 template <class I>
-class AdoObject : public I, public ISupportErrorInfo {
+class AdoObject : public afx::internal::ComObject<I, ISupportErrorInfo> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(I))
-            *ppv = static_cast<I*>(this);
-        else if (riid == IID_ISupportErrorInfo)
-            *ppv = static_cast<ISupportErrorInfo*>(this);
-        else if (!QueryImplementation(riid, ppv)) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override
     {
         return riid == __uuidof(I) ? S_OK : S_FALSE;
     }
 
 protected:
-    AdoObject() = default;
-    virtual ~AdoObject() = default;
-    virtual bool QueryImplementation(REFIID, void**) { return false; }
+    void* FindInterface(REFIID riid) override
+    {
+        if (riid == IID_IDispatch)
+            return static_cast<I*>(this);
+        return afx::internal::ComObject<I, ISupportErrorInfo>::FindInterface(riid);
+    }
 
     // Runs body; what it raises reaches the caller as this object's _com_error.
     template <class Body>
@@ -62,9 +43,6 @@ protected:
     {
         return AdoCall(static_cast<I*>(this), __uuidof(I), std::forward<Body>(body));
     }
-
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 // Asked for by QueryInterface, a Connection gives its implementation.
@@ -90,7 +68,7 @@ public:
 
 private:
     ~ConnectionObject() override;
-    bool QueryImplementation(REFIID riid, void** ppv) override;
+    void* FindInterface(REFIID riid) override;
     void CloseAll() noexcept;
 
     ConnectModeEnum m_mode = adModeUnknown;
@@ -131,7 +109,6 @@ public:
     // For Fields and Field, which fail as themselves: these raise AdoFailure.
     // generation tells whether the caller was made for the present opening.
     const TableShape& Shape(unsigned generation) const;
-    unsigned Generation() const noexcept { return m_generation; }
     _variant_t ColumnValue(unsigned generation, int column);
     void PutColumnValue(unsigned generation, int column, const _variant_t& value);
     long ColumnActualSize(unsigned generation, int column);
@@ -145,8 +122,10 @@ private:
     struct OpenState;
 
     ~RecordsetObject() override;
-    // The open state; Opened first runs a MoveFirst the cursor deferred.
-    OpenState& OpenedUnsettled() const;
+    // The open state. Opened first runs a MoveFirst the cursor deferred;
+    // OpenedKeepingDeferredMove leaves it for the caller (a Find runs it
+    // more cheaply itself).
+    OpenState& OpenedKeepingDeferredMove() const;
     OpenState& Opened() const;
     OpenState& Opened(unsigned generation) const;
     void StoreEdit(OpenState& state);
@@ -196,8 +175,8 @@ _variant_t VariantFromSql(const SqlValue& value);
 SqlValue SqlFromVariant(const VARIANT& value);
 std::string Utf8FromBstr(const _bstr_t& text);
 
-} // namespace adoimpl
+} // namespace afx::internal
 
 // The smart pointer of an implementation needs its identifier.
-AFX_DECLARE_UUIDOF(adoimpl::ConnectionObject, adoimpl::IID_ConnectionImplementation);
-AFX_DECLARE_UUIDOF(adoimpl::RecordsetObject, IID__Recordset);
+AFX_DECLARE_UUIDOF(afx::internal::ConnectionObject, afx::internal::IID_ConnectionImplementation);
+AFX_DECLARE_UUIDOF(afx::internal::RecordsetObject, IID__Recordset);

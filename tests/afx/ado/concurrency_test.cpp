@@ -147,7 +147,7 @@ int Reader(const _RecordsetPtr& rs, long expectedRows, int fd)
 
 TEST(AdoConcurrency, FourWritingProcessesAndAReaderShareOneFile)
 {
-    TempDatabase db;
+    ResourceDatabase db;
     const std::string connection = db.ConnectionText();
 
     int readerPipe[2];
@@ -224,7 +224,7 @@ TEST(AdoConcurrency, AReaderWhoCannotWriteTheFolderAnswersWhileAWriterAdds)
     if (!account)
         GTEST_SKIP() << whyNot;
     constexpr int kRows = 1000;
-    TempDatabase db;
+    ResourceDatabase db;
     db.LetOthersRead();
     const std::string connection = db.ConnectionText();
 
@@ -280,7 +280,7 @@ TEST(AdoConcurrency, AReaderWhoCannotWriteTheFolderAnswersWhileAWriterAdds)
 
 TEST(AdoConcurrency, AWriterKilledHalfWayLeavesEveryRowWhoseUpdateReturned)
 {
-    TempDatabase db;
+    ResourceDatabase db;
     const std::string connection = db.ConnectionText();
     constexpr size_t kContent = 64 * 1024;
 

@@ -37,7 +37,7 @@ protected:
         return _com_error(S_OK);
     }
 
-    TempDatabase db;
+    ResourceDatabase db;
 };
 
 TEST_F(ConnectionTest, TheConnectionTextIsReadWhateverItsSpacingAndCase)
@@ -430,7 +430,7 @@ TEST_F(ConnectionTest, ExecuteMakesTablesInAnEmptyFileAndCountsChangedRows)
     std::ofstream(path).close(); // an empty file is an empty database
     _ConnectionPtr connection = NewConnection();
     connection->Open(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + path).c_str(), "", "", adConnectUnspecified);
-    EXPECT_FALSE(connection->Execute(kCreateResourceTable, nullptr, adCmdText));
+    EXPECT_FALSE(connection->Execute(kCreateResTableSql, nullptr, adCmdText));
     _variant_t affected;
     connection->Execute("INSERT INTO RESTABLE (NAME, TYPE) VALUES ('a', 1); INSERT INTO RESTABLE (NAME, TYPE) "
                         "VALUES ('b', 2)",

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "afx/ado/row_values.h"
-#include "afx/ado/source_text.h"
-#include "afx/ado/sqlite_engine.h"
-#include "afx/ado/table_shape.h"
+#include "afx/ado/row_values_p.h"
+#include "afx/ado/source_text_p.h"
+#include "afx/ado/sqlite_engine_p.h"
+#include "afx/ado/table_shape_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 // A piece of a WHERE clause with its parameters.
 struct SqlCondition {
@@ -63,27 +63,31 @@ public:
     // On an empty set both BOF and EOF become true.
     std::optional<RowValues> MoveFirst();
     std::optional<RowValues> MoveLast();
-    // Raise adErrNoCurrentRecord at EOF (MoveNext) or BOF (MovePrevious).
-    std::optional<RowValues> MoveNext();
+    // Raises adErrNoCurrentRecord at BOF.
     std::optional<RowValues> MovePrevious();
     // From the current row (included) after skipping skip rows; EOF (BOF
     // going backward) when no row meets the criterion. Binary data comes
     // up to kFoundBlobBytes.
     std::optional<RowValues> Find(const SqlCondition& criterion, long long skip, bool forward);
 
-    // A MoveFirst that runs only when the position is needed (Settle): a
-    // forward Find straight after it searches from the start itself, which
-    // lands where it would have from the first row, one query sooner.
-    // Until settled, the position (Bof, Eof, Key...) is not meaningful.
-    void MoveFirstLater() noexcept { m_firstPending = true; }
-    bool Settled() const noexcept { return !m_firstPending; }
+    // A MoveFirst that runs only when the position is needed
+    // (RunDeferredMoveFirst): a forward Find straight after it searches from
+    // the start itself, which lands where it would have from the first row,
+    // one query sooner. Until it has run, the position (Bof, Eof, Key...) is
+    // not meaningful.
+    void DeferMoveFirst() noexcept { m_firstPending = true; }
+    bool HasDeferredMoveFirst() const noexcept { return m_firstPending; }
     // Runs the deferred MoveFirst, returning what it returns.
-    std::optional<RowValues> Settle();
+    std::optional<RowValues> RunDeferredMoveFirst();
 
-    // MoveNext that also reads the rows after the one it lands on: up to
+    // MoveNext, which also reads the rows after the one it lands on: up to
     // count rows in key order, the first being the one it lands on; none
-    // at the end.
+    // at the end. Raises adErrNoCurrentRecord at EOF.
     std::vector<RowValues> MoveNextReadingAhead(long long count);
+
+    // How the cursor's queries select a row's values, for queries of the
+    // same rows made elsewhere.
+    RowLayout& Layout() noexcept { return m_layout; }
 
     void LandOn(long long key) noexcept
     {
@@ -99,6 +103,8 @@ public:
     }
 
 private:
+    // MoveFirst (first) or MoveLast.
+    std::optional<RowValues> MoveToEnd(bool first);
     // The first row in the given order among the rows that meet conditions
     // and the filter, after skipping offset of them.
     std::optional<RowValues> FirstRow(std::vector<SqlCondition> conditions, bool ascending, long long offset = 0,
@@ -117,4 +123,4 @@ private:
     bool m_firstPending = false;
 };
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -10,7 +10,7 @@
 
 #include "afx/win32/types.h"
 
-namespace afx {
+namespace afx::internal {
 
 class ByteView {
 public:
@@ -48,4 +48,4 @@ private:
     std::size_t m_size = 0;
 };
 
-} // namespace afx
+} // namespace afx::internal

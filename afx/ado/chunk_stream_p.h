@@ -10,11 +10,9 @@
 
 #include <string>
 
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
-struct sqlite3_blob;
-
-namespace adoimpl {
+namespace afx::internal {
 
 class ChunkStream {
 public:
@@ -42,13 +40,14 @@ public:
     void Suspend() noexcept;
 
 private:
-    // Opens the blob handle; false when the value cannot be streamed.
-    bool TryOpenHandle();
-    void OpenHandle();
-    void CloseHandle() noexcept;
+    // Opens the reader on the stored value; false when the value cannot be
+    // streamed.
+    bool TryOpenReader();
+    void OpenReader();
+    void CloseReader() noexcept;
 
     Database& m_db;
-    sqlite3_blob* m_blob = nullptr;
+    BlobReader m_reader;
     bool m_stored = false;
     std::string m_table;
     std::string m_columnName;
@@ -59,4 +58,4 @@ private:
     SqlBlob m_pending;
 };
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 struct TableColumn {
     std::string name;
@@ -36,4 +36,4 @@ struct TableShape {
 // AdoFailure when there is no such table or it has no rowid.
 TableShape ReadTableShape(Database& db, const std::string& name);
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -10,6 +10,8 @@
 
 #include "afx/ado/ado.h"
 
+namespace afx::internal {
+
 struct AdoFailure {
     HRESULT hr;
     std::string description; // UTF-8
@@ -37,6 +39,4 @@ auto AdoCall(IUnknown* self, REFIID riid, Body&& body) -> decltype(body())
     }
 }
 
-// Sends an event to the trace receiver, if one is installed.
-void AdoTrace(const char* event);
-bool AdoTracing() noexcept;
+} // namespace afx::internal

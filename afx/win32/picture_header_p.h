@@ -12,9 +12,9 @@
 
 #include <optional>
 
-#include "afx/win32/byte_view.h"
+#include "afx/win32/byte_view_p.h"
 
-namespace afx {
+namespace afx::internal {
 
 enum class PictureFormat { Png, Jpeg, Bmp, Gif };
 
@@ -45,4 +45,4 @@ struct PictureHeader {
 // decode is for the decoder to say.
 std::optional<PictureHeader> ReadPictureHeader(ByteView bytes);
 
-} // namespace afx
+} // namespace afx::internal
