@@ -11,18 +11,6 @@ const IID IID_Field = {0x44A7FEED, 0x9BE6, 0x4135, {0xB6, 0x75, 0x23, 0x4F, 0xCA
 
 namespace afx::internal {
 
-namespace {
-
-bool Contains(const std::string& text, const char* word)
-{
-    std::string upper;
-    for (char c : text)
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    return upper.find(word) != std::string::npos;
-}
-
-} // namespace
-
 std::string Utf8FromBstr(const _bstr_t& text)
 {
     return AfxWideToMultiByte(text.view(), CP_UTF8);
@@ -170,19 +158,7 @@ _bstr_t FieldObject::GetName()
 
 DataTypeEnum FieldObject::GetType()
 {
-    return Call([&] {
-        // The column's affinity, by the engine's rules for declared types.
-        const std::string& type = m_recordset->Shape(m_generation).columns[static_cast<size_t>(m_column)].declaredType;
-        if (Contains(type, "INT"))
-            return adInteger;
-        if (Contains(type, "CHAR") || Contains(type, "CLOB") || Contains(type, "TEXT"))
-            return adLongVarWChar;
-        if (type.empty() || Contains(type, "BLOB"))
-            return adLongVarBinary;
-        if (Contains(type, "REAL") || Contains(type, "FLOA") || Contains(type, "DOUB"))
-            return adDouble;
-        return adDouble;
-    });
+    return Call([&] { return m_recordset->Shape(m_generation).columns[static_cast<size_t>(m_column)].type; });
 }
 
 long FieldObject::GetAttributes()

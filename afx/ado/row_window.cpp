@@ -26,7 +26,7 @@ RowWindowClock SetRowWindowClock(RowWindowClock clock)
     return std::exchange(g_clock, std::move(clock));
 }
 
-RowWindow::RowWindow(const Database& db, RowWindowClock clock)
+RowWindow::RowWindow(const Engine& db, RowWindowClock clock)
     : m_db(db), m_clock(clock ? std::move(clock) : InstalledClock())
 {
 }

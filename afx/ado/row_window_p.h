@@ -2,9 +2,9 @@
 // and of the rows just after it, kept so that reading columns and moving
 // forward cost no query each.
 //
-// Every statement costs a round of file locking, so a cursor reads the
-// row it lands on in the same query that finds it, and a forward walk
-// reads the next rows in one query. What was read stays usable while it
+// Every statement costs a round of file locking, or a round trip to the
+// server, so a cursor reads the row it lands on in the same query that
+// finds it, and a forward walk reads the next rows in one query. What was read stays usable while it
 // can still be trusted:
 // - it was read since the last write made through this connection (the
 //   connection's count of changes tells), so the recordset always sees its
@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "afx/ado/row_values_p.h"
+#include "afx/ado/engine_p.h"
 
 namespace afx::internal {
 
@@ -42,7 +42,7 @@ public:
 
     // Reads the time from clock, or from the clock installed by
     // SetRowWindowClock when none is given.
-    explicit RowWindow(const Database& db, RowWindowClock clock = {});
+    explicit RowWindow(const Engine& db, RowWindowClock clock = {});
 
     // The row the cursor stands on, as a move read it.
     void SetCurrent(std::optional<RowValues> row);
@@ -61,7 +61,7 @@ public:
     void ForgetAhead() noexcept;
 
 private:
-    const Database& m_db;
+    const Engine& m_db;
     const RowWindowClock m_clock;
     std::optional<RowValues> m_current;
     long long m_currentChanges = 0;
