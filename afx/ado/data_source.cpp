@@ -88,9 +88,8 @@ std::shared_ptr<Engine> OpenFile(const std::string& source, bool readOnly, const
     if (std::optional<std::vector<BYTE>> bytes = ReadSmallRegularFile(path.c_str(), kMaxDataLinkBytes)) {
         if (std::optional<std::string> text = DataLinkText(*bytes)) {
             if (linkFile)
-                AdoFail(adErrInvalidArgument, "The data link file " + Quoted(*linkFile) +
-                                                  " names another data link file, " + Quoted(utf8) +
-                                                  "; it must name the data source itself.");
+                AdoFail(adErrInvalidArgument, Quoted(utf8) + " is another data link file; a data link file must "
+                                                             "name the data source itself.");
             return FollowLink(*text, utf8, readOnly);
         }
     }

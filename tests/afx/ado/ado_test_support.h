@@ -1,19 +1,91 @@
-// Helpers of the ADO tests, over the resource-database fixture of
-// tests/support: values in and out of variants, recordsets opened and
-// walked, and the statements the objects run.
+// Helpers of the ADO tests, over the resource-database fixtures of
+// tests/support: the table of engines the shared tests run against, values
+// in and out of variants, recordsets opened and walked, and the statements
+// the objects run.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "afx/ado/ado.h"
 #include "afx/ado/ado_trace.h"
+#include "tests/support/postgresql_server.h"
 #include "tests/support/resource_db.h"
 
 namespace adotest {
+
+// An engine the shared tests run against: a name (test names end in it; the
+// ones that need a server say PostgreSQL) and a fresh resource database on
+// it, or nothing and why there is none.
+struct EngineCase {
+    const char* name;
+    std::function<std::unique_ptr<ResourceStore>(std::string* whyNot)> make;
+};
+
+inline std::vector<EngineCase> Engines()
+{
+    return {
+        {"SQLite", [](std::string*) -> std::unique_ptr<ResourceStore> { return std::make_unique<ResourceDatabase>(); }},
+        {"PostgreSQL",
+         [](std::string* whyNot) -> std::unique_ptr<ResourceStore> {
+             std::optional<testpg::Server> server = testpg::FindServer(whyNot);
+             if (!server)
+                 return nullptr;
+             return std::make_unique<testpg::ServerResourceDatabase>(*server);
+         }},
+    };
+}
+
+inline void PrintTo(const EngineCase& engine, std::ostream* out)
+{
+    *out << engine.name;
+}
+
+inline std::string EngineName(const ::testing::TestParamInfo<EngineCase>& info)
+{
+    return info.param.name;
+}
+
+// A test run once for each engine, on a fresh resource database of it.
+class EngineTest : public ::testing::TestWithParam<EngineCase> {
+protected:
+    void SetUp() override
+    {
+        std::string whyNot;
+        m_store = GetParam().make(&whyNot);
+        if (!m_store)
+            GTEST_SKIP() << whyNot;
+    }
+
+    ResourceStore& db() { return *m_store; }
+    // The test's own connection, opened once.
+    RawRows& Raw()
+    {
+        if (!m_raw)
+            m_raw = m_store->OpenRaw();
+        return *m_raw;
+    }
+    bool OnServer() const { return std::string(GetParam().name) == "PostgreSQL"; }
+    // The connection text, for a recordset that opens a connection of its own.
+    _variant_t Own() const { return _variant_t(m_store->ConnectionText().c_str()); }
+
+private:
+    std::unique_ptr<ResourceStore> m_store;
+    std::unique_ptr<RawRows> m_raw;
+};
+
+// Lower case, for names that one engine keeps as written and another folds.
+inline std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
 
 using Bytes = std::vector<BYTE>;
 
