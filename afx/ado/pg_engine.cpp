@@ -8,6 +8,7 @@
 
 #include "afx/ado/ado_failure_p.h"
 #include "afx/ado/ado_trace_p.h"
+#include "afx/win32/debug_output.h"
 
 namespace afx::internal {
 
@@ -51,6 +52,14 @@ std::string OneLine(const char* message)
     while (!line.empty() && line.back() == '.')
         line.pop_back();
     return line;
+}
+
+// What the server says besides results (notices, warnings, the word that it
+// is shutting down) goes to the debug output, never to the host's own
+// standard error, where libpq would put it.
+void ToDebugOutput(void*, const char* message)
+{
+    OutputDebugStringA(("PostgreSQL: " + OneLine(message)).c_str());
 }
 
 // The URI as it may be shown: without whatever stands between "//" and "@"
@@ -290,6 +299,8 @@ std::shared_ptr<Engine> OpenPostgreSql(const std::string& uri, bool readOnly)
 PgDatabase::PgDatabase(pg_conn* connection, std::string uri, bool readOnly)
     : m_conn(connection), m_uri(std::move(uri)), m_readOnly(readOnly)
 {
+    // Kept by the connection across resets.
+    PQsetNoticeProcessor(m_conn, &ToDebugOutput, nullptr);
 }
 
 PgDatabase::~PgDatabase()
@@ -306,6 +317,7 @@ void PgDatabase::Reconnect()
         AdoFail(E_FAIL, "Could not connect to the database " + Quoted(m_uri) + ": " +
                             OneLine(PQerrorMessage(m_conn)) + ".");
     m_broken = false;
+    OutputDebugStringA(("Connected to the database " + Quoted(m_uri) + " again.").c_str());
 }
 
 void PgDatabase::Fail(const pg_result* result)
@@ -319,8 +331,12 @@ void PgDatabase::Fail(const pg_result* result)
         m_broken = true;
         m_prepared.clear();
         m_inTransaction = false;
-        AdoFail(E_FAIL, "The connection to the database " + Quoted(m_uri) + " was lost (" + message +
-                            "); the next call connects again.");
+        const std::string lost = "The connection to the database " + Quoted(m_uri) + " was lost (" + message +
+                                 "); the next call connects again.";
+        // A host discards the failures of its lookups; the debug output
+        // keeps what happened to the connection for whoever looks after it.
+        OutputDebugStringA(lost.c_str());
+        AdoFail(E_FAIL, lost);
     }
     const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const std::string state = code ? code : "";

@@ -46,6 +46,19 @@ struct Server {
     }
 };
 
+// Starts the server again at the end of a scope that stops it, whatever
+// happened meanwhile, for the tests after.
+class ServerBackUp {
+public:
+    explicit ServerBackUp(const Server& server) : m_server(server) {}
+    ~ServerBackUp() { m_server.Run("up"); }
+    ServerBackUp(const ServerBackUp&) = delete;
+    ServerBackUp& operator=(const ServerBackUp&) = delete;
+
+private:
+    const Server& m_server;
+};
+
 // The server of this run; nothing, and why in *whyNot, when there is none.
 inline std::optional<Server> FindServer(std::string* whyNot)
 {

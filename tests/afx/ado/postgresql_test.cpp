@@ -10,6 +10,7 @@
 
 #include "afx/ado/ado.h"
 #include "tests/afx/ado/ado_test_support.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/scratch_folder.h"
 
 using namespace adotest;
@@ -232,10 +233,8 @@ TEST(PostgreSQLRestart, TheCallThatFindsTheConnectionLostFailsSayingSoAndLaterCa
     ASSERT_TRUE(Seek(writer, id));
 
     // Whatever happens below, the server is up again for the tests after.
-    struct BackUp {
-        const testpg::Server& server;
-        ~BackUp() { server.Run("up"); }
-    } backUp{*server};
+    testpg::ServerBackUp backUp(*server);
+    DebugLines debugOutput;
     ASSERT_TRUE(server->Run("down"));
     auto failure = [&](const _RecordsetPtr& rs) {
         try {
@@ -255,6 +254,12 @@ TEST(PostgreSQLRestart, TheCallThatFindsTheConnectionLostFailsSayingSoAndLaterCa
     ASSERT_TRUE(server->Run("up"));
     ASSERT_TRUE(Seek(reader, id));
     EXPECT_EQ(Utf8Of(Value(reader, 1)), "survives");
+    // What happened to the connection is in the debug output too, for a
+    // host that discards the failure.
+    EXPECT_NE(std::find(debugOutput.lines.begin(), debugOutput.lines.end(), lost), debugOutput.lines.end());
+    EXPECT_NE(std::find(debugOutput.lines.begin(), debugOutput.lines.end(),
+                        "Connected to the database '" + db.Uri() + "' again."),
+              debugOutput.lines.end());
     EXPECT_EQ(BytesOf(Value(reader, 4)), (Bytes{7, 8}));
     // A connection that was idle while the server was away learns of it at
     // its next call, and goes on from the one after.
