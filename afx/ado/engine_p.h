@@ -119,6 +119,10 @@ public:
     const TableShape& Shape() const noexcept { return m_shape; }
 
     virtual std::vector<RowValues> Rows(const RowQuery& query) = 0;
+    // Says that Rows(query) is likely to be asked for next, so that an
+    // engine that can may have the database work on it meanwhile; what it
+    // reads so is read no later than now.
+    virtual void RowsSoon(const RowQuery& query) { (void)query; }
     // The whole stored value of a column; nothing when the row is gone.
     virtual std::optional<SqlValue> Value(long long key, int column) = 0;
     // The byte length of a stored value (GetChunk's bytes for binary data and

@@ -22,11 +22,16 @@ Condition MakeCondition(const TableShape& shape, const Comparison& comparison)
     return Condition{*column, comparison.op, comparison.value};
 }
 
-std::vector<RowValues> KeyedCursor::Rows(RowQuery query)
+RowQuery KeyedCursor::Filtered(RowQuery query) const
 {
     if (m_filter)
         query.conditions.push_back(*m_filter);
-    return m_table.Rows(query);
+    return query;
+}
+
+std::vector<RowValues> KeyedCursor::Rows(RowQuery query)
+{
+    return m_table.Rows(Filtered(std::move(query)));
 }
 
 std::optional<RowValues> KeyedCursor::FirstRow(RowQuery query)
@@ -92,15 +97,25 @@ std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
             return {};
         return {std::move(*first)};
     }
-    RowQuery query;
-    query.conditions.push_back(KeyCondition(">", m_at.key));
-    query.limit = count;
-    std::vector<RowValues> rows = Rows(std::move(query));
+    std::vector<RowValues> rows = Rows(RowsAfter(m_at.key, count));
     if (rows.empty())
         Arrive(std::nullopt, true);
     else
         LandOn(rows.front().key);
     return rows;
+}
+
+RowQuery KeyedCursor::RowsAfter(long long key, long long count)
+{
+    RowQuery query;
+    query.conditions.push_back(KeyCondition(">", key));
+    query.limit = count;
+    return query;
+}
+
+void KeyedCursor::RowsAfterSoon(long long key, long long count)
+{
+    m_table.RowsSoon(Filtered(RowsAfter(key, count)));
 }
 
 std::optional<RowValues> KeyedCursor::MovePrevious()

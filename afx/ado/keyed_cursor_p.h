@@ -66,6 +66,9 @@ public:
     // count rows in key order, the first being the one it lands on; none
     // at the end. Raises adErrNoCurrentRecord at EOF.
     std::vector<RowValues> MoveNextReadingAhead(long long count);
+    // Tells the table that a walk forward will soon read the count rows
+    // after the row of that key.
+    void RowsAfterSoon(long long key, long long count);
 
     void LandOn(long long key) noexcept
     {
@@ -83,9 +86,13 @@ public:
 private:
     // MoveFirst (first) or MoveLast.
     std::optional<RowValues> MoveToEnd(bool first);
+    // The query with the recordset's filter among its conditions.
+    RowQuery Filtered(RowQuery query) const;
     // The rows in the order and reading the query asks for, among those
     // that meet its conditions and the filter.
     std::vector<RowValues> Rows(RowQuery query);
+    // The query of up to count rows after the row of that key.
+    static RowQuery RowsAfter(long long key, long long count);
     // The first of them; nothing when there is none.
     std::optional<RowValues> FirstRow(RowQuery query);
     std::optional<RowValues> Arrive(std::optional<RowValues> row, bool forward);

@@ -149,6 +149,15 @@ private:
 
 // PgResult
 
+PgResult::PgResult(pg_result* result) : m_result(result)
+{
+    const int columns = result ? PQnfields(result) : 0;
+    for (int column = 0; column < columns; ++column) {
+        m_types.push_back(PQftype(result, column));
+        m_asBytes.push_back(PQfformat(result, column) == 1);
+    }
+}
+
 PgResult::~PgResult()
 {
     PQclear(m_result);
@@ -159,6 +168,8 @@ PgResult& PgResult::operator=(PgResult&& other) noexcept
     if (this != &other) {
         PQclear(m_result);
         m_result = other.m_result;
+        m_types = std::move(other.m_types);
+        m_asBytes = std::move(other.m_asBytes);
         other.m_result = nullptr;
     }
     return *this;
@@ -180,7 +191,8 @@ SqlValue PgResult::Value(int row, int column) const
         return SqlNull{};
     const char* bytes = PQgetvalue(m_result, row, column);
     const int length = PQgetlength(m_result, row, column);
-    if (PQfformat(m_result, column) == 0)
+    const size_t at = static_cast<size_t>(column);
+    if (at >= m_types.size() || !m_asBytes[at])
         return std::string(bytes, static_cast<size_t>(length));
     // The bytes of a value of a type the server sent as bytes are checked
     // for their length before they are read: a value is data from outside.
@@ -188,7 +200,7 @@ SqlValue PgResult::Value(int row, int column) const
         if (length != expected)
             AdoFail(adErrDataConversion, "The server sent a value of an unexpected size.");
     };
-    switch (PQftype(m_result, column)) {
+    switch (m_types[at]) {
     case kBool:
         sized(1);
         return static_cast<long long>(bytes[0] != 0);
@@ -331,6 +343,7 @@ void PgDatabase::Fail(const pg_result* result)
         m_broken = true;
         m_prepared.clear();
         m_inTransaction = false;
+        m_inFlight.reset();
         const std::string lost = "The connection to the database " + Quoted(m_uri) + " was lost (" + message +
                                  "); the next call connects again.";
         // A host discards the failures of its lookups; the debug output
@@ -363,9 +376,47 @@ void PgDatabase::Fail(const pg_result* result)
     AdoFail(E_FAIL, message + ".");
 }
 
+std::optional<PgResult> PgDatabase::TakeInFlight(const std::string* sql, const std::vector<SqlValue>* params)
+{
+    if (!m_inFlight)
+        return std::nullopt;
+    const bool wanted = sql && *sql == m_inFlight->sql && *params == m_inFlight->params;
+    m_inFlight.reset();
+    // One result, then the end of them.
+    std::optional<PgResult> result;
+    while (PGresult* next = PQgetResult(m_conn)) {
+        if (!result)
+            result.emplace(next);
+        else
+            PQclear(next);
+    }
+    if (!wanted)
+        return std::nullopt;
+    return result;
+}
+
+void PgDatabase::Send(const std::string& sql, const std::vector<SqlValue>& params)
+{
+    auto prepared = m_prepared.find(sql);
+    if (m_broken || m_inFlight || prepared == m_prepared.end() || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    Parameters parameters(params);
+    if (AdoTracing())
+        AdoTrace(sql.c_str());
+    if (PQsendQueryPrepared(m_conn, prepared->second.c_str(), parameters.Count(), parameters.Values(),
+                            parameters.Lengths(), parameters.Formats(), 1))
+        m_inFlight = InFlight{sql, params};
+}
+
 PgResult PgDatabase::Query(const std::string& sql, const std::vector<SqlValue>& params)
 {
     Reconnect();
+    if (std::optional<PgResult> sent = TakeInFlight(&sql, &params)) {
+        ExecStatusType status = PQresultStatus(sent->Get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            Fail(sent->Get());
+        return std::move(*sent);
+    }
     Parameters parameters(params);
     auto prepared = m_prepared.find(sql);
     if (prepared == m_prepared.end()) {
@@ -403,6 +454,7 @@ long long PgDatabase::RowsChanged(const PgResult& result)
 long long PgDatabase::Execute(const std::string& sql)
 {
     Reconnect();
+    TakeInFlight(nullptr, nullptr);
     if (AdoTracing())
         AdoTrace(sql.c_str());
     if (!PQsendQuery(m_conn, sql.c_str()))

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +29,13 @@ std::shared_ptr<Engine> OpenPostgreSql(const std::string& uri, bool readOnly);
 // A result of a statement, owned.
 class PgResult {
 public:
-    explicit PgResult(pg_result* result = nullptr) noexcept : m_result(result) {}
+    explicit PgResult(pg_result* result = nullptr);
     ~PgResult();
-    PgResult(PgResult&& other) noexcept : m_result(other.m_result) { other.m_result = nullptr; }
+    PgResult(PgResult&& other) noexcept
+        : m_result(other.m_result), m_types(std::move(other.m_types)), m_asBytes(std::move(other.m_asBytes))
+    {
+        other.m_result = nullptr;
+    }
     PgResult& operator=(PgResult&& other) noexcept;
     PgResult(const PgResult&) = delete;
     PgResult& operator=(const PgResult&) = delete;
@@ -47,6 +52,9 @@ public:
 
 private:
     pg_result* m_result;
+    // Each column's type, and whether its values came as bytes, read once.
+    std::vector<unsigned> m_types;
+    std::vector<bool> m_asBytes;
 };
 
 class PgDatabase final : public Engine {
@@ -67,6 +75,12 @@ public:
 
     // Runs a statement that gives rows, prepared once on this connection.
     PgResult Query(const std::string& sql, const std::vector<SqlValue>& params);
+    // Sends a statement already prepared whose rows are likely to be asked
+    // for next, and returns at once: the server works on it meanwhile. The
+    // next call collects its rows when it asks for exactly that statement,
+    // and throws them away otherwise. Does nothing when the connection is
+    // busy or broken.
+    void Send(const std::string& sql, const std::vector<SqlValue>& params);
     // Runs a statement that changes rows (and may give some back too).
     PgResult Change(const std::string& sql, const std::vector<SqlValue>& params);
     // The rows a statement that changed rows changed.
@@ -75,6 +89,10 @@ public:
 private:
     // Connects again when the last call found the connection broken.
     void Reconnect();
+    // The result of the statement in flight when it is the one asked for;
+    // otherwise nothing, and its result is thrown away. Either way the
+    // connection is free again.
+    std::optional<PgResult> TakeInFlight(const std::string* sql, const std::vector<SqlValue>* params);
     // Raises the failure that a result (or, without one, the connection)
     // reports; a broken connection is marked to be connected again.
     [[noreturn]] void Fail(const pg_result* result);
@@ -88,6 +106,12 @@ private:
     long long m_changes = 0;
     // Statement names by their text, for this connection's life.
     std::unordered_map<std::string, std::string> m_prepared;
+    // The statement sent ahead of time whose result is still to come.
+    struct InFlight {
+        std::string sql;
+        std::vector<SqlValue> params;
+    };
+    std::optional<InFlight> m_inFlight;
 };
 
 } // namespace afx::internal

@@ -236,6 +236,11 @@ protected:
         return rows;
     }
 
+    void QueryRowsSoon(const std::string& sql, const std::vector<SqlValue>& params) override
+    {
+        m_db.Send(sql, params);
+    }
+
     std::optional<SqlValue> QueryValue(const std::string& sql, const std::vector<SqlValue>& params) override
     {
         PgResult result = m_db.Query(sql, params);

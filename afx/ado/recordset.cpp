@@ -289,15 +289,24 @@ HRESULT RecordsetObject::MoveNext()
             }
         }
         // A walk forward reads the rows ahead in the same query.
-        std::vector<RowValues> rows = cursor.MoveNextReadingAhead(RowWindow::kRowsAhead);
+        const long long count = state.window.RowsToReadAhead();
+        std::vector<RowValues> rows = cursor.MoveNextReadingAhead(count);
         if (rows.empty()) {
             state.KeepRowMovedTo(std::nullopt);
             return S_OK;
         }
+        // There may be more: the database may read them while the walk
+        // goes through these.
+        const bool more = static_cast<long long>(rows.size()) == count;
+        const long long last = rows.back().key;
         RowValues current = std::move(rows.front());
         rows.erase(rows.begin());
         state.window.SetAhead(current.key, std::move(rows));
         state.window.SetCurrent(std::move(current));
+        if (more && count > 1) {
+            state.window.AheadAskedForNow();
+            cursor.RowsAfterSoon(last, state.window.RowsToReadAfterThese());
+        }
         return S_OK;
     });
 }

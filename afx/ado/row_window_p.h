@@ -35,9 +35,15 @@ RowWindowClock SetRowWindowClock(RowWindowClock clock);
 
 class RowWindow {
 public:
-    // How many rows a forward walk reads at a time, and how long they are
-    // used.
+    // How many rows a forward walk reads at a time at first, and how long
+    // they are used. A walk that uses up all the rows it read ahead while
+    // they were fresh reads twice as many the next time, up to
+    // kMostRowsAhead; one that lets them grow old, or moves elsewhere,
+    // starts again from kRowsAhead. So a list fill asks the database a few
+    // times however long the list, and a slow walk never reads much that it
+    // then throws away.
     static constexpr size_t kRowsAhead = 64;
+    static constexpr size_t kMostRowsAhead = 2048;
     static constexpr std::chrono::milliseconds kFreshFor{10};
 
     // Reads the time from clock, or from the clock installed by
@@ -57,6 +63,15 @@ public:
     // dropped, to be read again).
     std::optional<RowValues> TakeNext(long long fromKey);
 
+    // How many rows the next read ahead reads.
+    long long RowsToReadAhead() const noexcept { return m_rowsToRead; }
+    // How many the read after that reads, when the walk uses up the rows
+    // read ahead now.
+    long long RowsToReadAfterThese() const noexcept;
+    // The next rows ahead were asked for now, ahead of time: once they come
+    // (SetAhead) they count as read now.
+    void AheadAskedForNow();
+
     void Forget() noexcept;
     void ForgetAhead() noexcept;
 
@@ -69,6 +84,8 @@ private:
     long long m_aheadAfter = 0;
     long long m_aheadChanges = 0;
     std::chrono::steady_clock::time_point m_aheadRead;
+    long long m_rowsToRead = kRowsAhead;
+    std::optional<std::chrono::steady_clock::time_point> m_askedAt;
 };
 
 } // namespace afx::internal

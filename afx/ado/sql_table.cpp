@@ -35,6 +35,19 @@ const std::string& SqlTable::SelectList(long long blobBytes)
 std::vector<RowValues> SqlTable::Rows(const RowQuery& query)
 {
     std::vector<SqlValue> params;
+    std::string sql = RowsSql(query, params);
+    return QueryRows(sql, params, query);
+}
+
+void SqlTable::RowsSoon(const RowQuery& query)
+{
+    std::vector<SqlValue> params;
+    std::string sql = RowsSql(query, params);
+    QueryRowsSoon(sql, params);
+}
+
+std::string SqlTable::RowsSql(const RowQuery& query, std::vector<SqlValue>& params)
+{
     std::string sql = "SELECT " + m_keySql + (query.values ? SelectList(query.blobBytes) : "") + " FROM " + m_quotedTable;
     for (size_t i = 0; i < query.conditions.size(); ++i) {
         const Condition& condition = query.conditions[i];
@@ -54,7 +67,7 @@ std::vector<RowValues> SqlTable::Rows(const RowQuery& query)
         params.emplace_back(std::in_place_type<long long>, query.offset);
         sql += " OFFSET " + Parameter(static_cast<int>(params.size()));
     }
-    return QueryRows(sql, params, query);
+    return sql;
 }
 
 std::optional<SqlValue> SqlTable::Value(long long key, int column)

@@ -18,6 +18,7 @@ std::string QuoteName(const std::string& name);
 class SqlTable : public Table {
 public:
     std::vector<RowValues> Rows(const RowQuery& query) override;
+    void RowsSoon(const RowQuery& query) override;
     std::optional<SqlValue> Value(long long key, int column) override;
     long long Update(long long key, const std::map<int, SqlValue>& values) override;
     long long Delete(long long key) override;
@@ -37,6 +38,13 @@ protected:
     // list for query.blobBytes; the rows it gives.
     virtual std::vector<RowValues> QueryRows(const std::string& sql, const std::vector<SqlValue>& params,
                                              const RowQuery& query) = 0;
+    // Starts a query that QueryRows is likely to be asked to run next; by
+    // default nothing.
+    virtual void QueryRowsSoon(const std::string& sql, const std::vector<SqlValue>& params)
+    {
+        (void)sql;
+        (void)params;
+    }
     // Runs a query of one value; nothing when it gives no row.
     virtual std::optional<SqlValue> QueryValue(const std::string& sql, const std::vector<SqlValue>& params) = 0;
     // Runs a statement that changes rows; the rows it changed.
@@ -50,6 +58,8 @@ protected:
     std::string InsertValues(const std::map<int, SqlValue>& values, std::vector<SqlValue>& params) const;
 
 private:
+    // The text of a query of rows; its parameters go to params.
+    std::string RowsSql(const RowQuery& query, std::vector<SqlValue>& params);
     // Kept once made: statements are looked up by their text at every move.
     const std::string& SelectList(long long blobBytes);
 

@@ -214,6 +214,44 @@ TEST_F(PostgreSQLTest, ARowLockedElsewhereIsWaitedForAsLongAsTheUriSays)
     EXPECT_EQ(db->Raw().Read(id)->name, "changed");
 }
 
+// A walk lets the server read its next rows while it goes through the ones
+// it has; whatever else the connection does meanwhile (a lookup, a write,
+// a statement) comes first, and the walk still gives every row, in order,
+// as it is.
+TEST_F(PostgreSQLTest, AWalkThatHasTheServerReadAheadGivesEveryRowWhateverElseTheConnectionDoes)
+{
+    db->Raw().Exec("INSERT INTO restable (name, type) SELECT 'n' || i, 2 FROM generate_series(1, 3000) AS i");
+    _ConnectionPtr connection;
+    connection.CreateInstance(__uuidof(Connection));
+    connection->Open(db->ConnectionText().c_str(), "", "", adConnectUnspecified);
+    const _variant_t on(static_cast<IDispatch*>(connection.GetInterfacePtr()), true);
+    _RecordsetPtr walk = OpenRecordset(on);
+    _RecordsetPtr other = OpenRecordset(on);
+    std::vector<long> ids;
+    std::vector<std::string> names;
+    for (walk->MoveFirst(); !AtEof(walk); walk->MoveNext()) {
+        const long id = Value(walk, 0);
+        ids.push_back(id);
+        names.push_back(Utf8Of(Value(walk, 1)));
+        if (id == 700) { // a lookup on the same connection
+            ASSERT_TRUE(Seek(other, 2500));
+            EXPECT_EQ(Utf8Of(Value(other, 1)), "n2500");
+        } else if (id == 1500) { // a write of a row the walk has not come to
+            ASSERT_TRUE(Seek(other, 2000));
+            other->GetFields()->GetItem(1L)->PutValue("renamed");
+            other->Update();
+        } else if (id == 2200) { // a statement
+            connection->Execute("UPDATE restable SET name = 'executed' WHERE id = 2900");
+        }
+    }
+    ASSERT_EQ(ids.size(), 3000u);
+    for (long i = 0; i < 3000; ++i) {
+        ASSERT_EQ(ids[static_cast<size_t>(i)], i + 1);
+        const std::string expected = i + 1 == 2000 ? "renamed" : i + 1 == 2900 ? "executed" : "n" + std::to_string(i + 1);
+        EXPECT_EQ(names[static_cast<size_t>(i)], expected) << "row " << i + 1;
+    }
+}
+
 // The server restarts under a connection. The call that finds it gone fails
 // saying so; calls while it is away fail saying it cannot be reached; once
 // it is back the next call connects again, without the connection being
