@@ -490,6 +490,22 @@ void BM_RawKeyedWalk(benchmark::State& state)
     counters.Report(state, rows);
 }
 
+// A list fill's walk: ID, NAME and KEYWORD of every row; the rows walked.
+int WalkIdNameAndKeyword(const _RecordsetPtr& rs)
+{
+    int rows = 0;
+    for (rs->MoveFirst(); !rs->GetadoEOF(); rs->MoveNext()) {
+        _variant_t id = rs->GetFields()->GetItem(_variant_t(0L))->GetValue();
+        _variant_t name = rs->GetFields()->GetItem(_variant_t(1L))->GetValue();
+        _variant_t keyword = rs->GetFields()->GetItem(_variant_t(3L))->GetValue();
+        benchmark::DoNotOptimize(id.lVal);
+        benchmark::DoNotOptimize(name.bstrVal);
+        benchmark::DoNotOptimize(keyword.bstrVal);
+        ++rows;
+    }
+    return rows;
+}
+
 void BM_AdoWalk(benchmark::State& state)
 {
     std::string text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + g_files.PathFor(kLargeRows);
@@ -504,18 +520,8 @@ void BM_AdoWalk(benchmark::State& state)
     }
     int rows = 0;
     WalkCounters counters;
-    for (auto _ : state) {
-        rows = 0;
-        for (rs->MoveFirst(); !rs->GetadoEOF(); rs->MoveNext()) {
-            _variant_t id = rs->GetFields()->GetItem(_variant_t(0L))->GetValue();
-            _variant_t name = rs->GetFields()->GetItem(_variant_t(1L))->GetValue();
-            _variant_t keyword = rs->GetFields()->GetItem(_variant_t(3L))->GetValue();
-            benchmark::DoNotOptimize(id.lVal);
-            benchmark::DoNotOptimize(name.bstrVal);
-            benchmark::DoNotOptimize(keyword.bstrVal);
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = WalkIdNameAndKeyword(rs);
     counters.Report(state, rows);
 }
 
@@ -661,18 +667,8 @@ void BM_ServerAdoWalk(benchmark::State& state)
     }
     int rows = 0;
     EngineEvents events;
-    for (auto _ : state) {
-        rows = 0;
-        for (rs->MoveFirst(); !rs->GetadoEOF(); rs->MoveNext()) {
-            _variant_t id = rs->GetFields()->GetItem(_variant_t(0L))->GetValue();
-            _variant_t name = rs->GetFields()->GetItem(_variant_t(1L))->GetValue();
-            _variant_t keyword = rs->GetFields()->GetItem(_variant_t(3L))->GetValue();
-            benchmark::DoNotOptimize(id.lVal);
-            benchmark::DoNotOptimize(name.bstrVal);
-            benchmark::DoNotOptimize(keyword.bstrVal);
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = WalkIdNameAndKeyword(rs);
     state.counters["rows"] = rows;
     state.counters["round_trips"] =
         benchmark::Counter(static_cast<double>(events.Count()), benchmark::Counter::kAvgIterations);

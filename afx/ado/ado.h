@@ -219,7 +219,9 @@ struct Field : public IDispatch {
     virtual _variant_t GetValue() = 0;
     // Changes the column in the current edit, starting one on the current
     // row if none is pending. Strings, integers, doubles, byte arrays and
-    // null are taken.
+    // null are taken. The column that is the row's key may be given a value
+    // only in a new row (a copy keeps its rows' keys); the database assigns
+    // one otherwise.
     virtual void PutValue(const _variant_t& value) = 0;
     // The byte length of the stored value (the bytes GetChunk gives: binary
     // data, or text as stored in UTF-8), without reading it; 0 for NULL.
@@ -232,10 +234,12 @@ struct Field : public IDispatch {
     // Adds bytes (VT_ARRAY|VT_UI1) to the column in the current edit; the
     // first call of an edit replaces the stored data.
     virtual HRESULT AppendChunk(const _variant_t& Data) = 0;
+    // As the database spells it: a server keeps unquoted names in lower case.
     virtual _bstr_t GetName() = 0;
     virtual DataTypeEnum GetType() = 0;
     // adFldRowID | adFldKeyColumn for the column that is the row's key (an
-    // INTEGER PRIMARY KEY, whose value the database assigns to a new row),
+    // SQLite INTEGER PRIMARY KEY, or a server table's primary key of one
+    // integer column, whose value the database assigns to a new row),
     // adFldUpdatable for the others.
     virtual long GetAttributes() = 0;
 

@@ -102,6 +102,16 @@ void FailRecordChanged()
     AdoFail(E_FAIL, "The record changed while its data was being read.");
 }
 
+void FailTransactionOpen()
+{
+    AdoFail(adErrIllegalOperation, "A transaction is already open on this connection.");
+}
+
+void FailNoTransaction()
+{
+    AdoFail(adErrIllegalOperation, "No transaction is open on this connection.");
+}
+
 void FailPasswordInText()
 {
     AdoFail(adErrInvalidArgument, "The connection text holds a password. A server's password belongs in ~/.pgpass "

@@ -35,6 +35,9 @@ struct AdoFailure {
 [[noreturn]] void FailNoTable(const std::string& name);
 [[noreturn]] void FailNoRowKeys(const std::string& table);
 [[noreturn]] void FailRecordChanged();
+// BeginTrans with a transaction open; CommitTrans or RollbackTrans without one.
+[[noreturn]] void FailTransactionOpen();
+[[noreturn]] void FailNoTransaction();
 // A connection text that holds a password, which is never shown.
 [[noreturn]] void FailPasswordInText();
 // A name in the texts of failures: 'name'.

@@ -484,7 +484,7 @@ long long PgDatabase::Execute(const std::string& sql)
 void PgDatabase::BeginTransaction()
 {
     if (m_inTransaction)
-        AdoFail(adErrIllegalOperation, "A transaction is already open on this connection.");
+        FailTransactionOpen();
     Execute("BEGIN");
     m_inTransaction = true;
 }
@@ -492,7 +492,7 @@ void PgDatabase::BeginTransaction()
 void PgDatabase::CommitTransaction()
 {
     if (!m_inTransaction)
-        AdoFail(adErrIllegalOperation, "No transaction is open on this connection.");
+        FailNoTransaction();
     // A commit that fails (a lost connection) leaves no transaction behind.
     m_inTransaction = false;
     Execute("COMMIT");
@@ -501,7 +501,7 @@ void PgDatabase::CommitTransaction()
 void PgDatabase::RollbackTransaction()
 {
     if (!m_inTransaction)
-        AdoFail(adErrIllegalOperation, "No transaction is open on this connection.");
+        FailNoTransaction();
     m_inTransaction = false;
     Execute("ROLLBACK");
 }

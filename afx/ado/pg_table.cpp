@@ -22,17 +22,6 @@ struct PgColumn {
     std::string bytes;
 };
 
-std::string Literal(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
-    }
-    return quoted + "'";
-}
-
 // A stored value read in pieces, each piece with the row's version (xmin),
 // so that a row changed between pieces fails rather than mixing two values.
 // The opening read the first piece.
@@ -97,7 +86,7 @@ public:
         if (keyGiven && !m_sequence.empty()) {
             // A row given its key takes the key sequence past it, so that
             // the rows the database numbers later do not collide with it.
-            const std::string sequence = Literal(m_sequence) + "::regclass";
+            const std::string sequence = Quote(m_sequence, '\'') + "::regclass";
             sql = "WITH added AS (" + sql + ") SELECT " + KeySql() + ", CASE WHEN " + KeySql() +
                   " > COALESCE(pg_catalog.pg_sequence_last_value(" + sequence + "), 0) THEN pg_catalog.setval(" +
                   sequence + ", " + KeySql() + ") END FROM added";

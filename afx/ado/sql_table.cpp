@@ -2,15 +2,15 @@
 
 namespace afx::internal {
 
-std::string QuoteName(const std::string& name)
+std::string Quote(const std::string& text, char quote)
 {
-    std::string quoted = "\"";
-    for (char c : name) {
+    std::string quoted(1, quote);
+    for (char c : text) {
         quoted += c;
-        if (c == '"')
-            quoted += '"';
+        if (c == quote)
+            quoted += quote;
     }
-    quoted += '"';
+    quoted += quote;
     return quoted;
 }
 

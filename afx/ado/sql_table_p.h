@@ -12,8 +12,14 @@
 
 namespace afx::internal {
 
+// Text between quotes, each quote inside doubled, as SQL writes names
+// ('"') and strings ('\'').
+std::string Quote(const std::string& text, char quote);
 // Quotes a name for SQL text: "name" with inner quotes doubled.
-std::string QuoteName(const std::string& name);
+inline std::string QuoteName(const std::string& name)
+{
+    return Quote(name, '"');
+}
 
 class SqlTable : public Table {
 public:

@@ -237,7 +237,7 @@ void SqliteDatabase::BeginTransaction()
 {
     SuspendReaders();
     if (m_explicitTransaction || sqlite3_get_autocommit(m_db) == 0)
-        AdoFail(adErrIllegalOperation, "A transaction is already open on this connection.");
+        FailTransactionOpen();
     // A connection that may write takes the write lock at once, as every
     // write of its own does.
     Execute(IsReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
@@ -247,7 +247,7 @@ void SqliteDatabase::BeginTransaction()
 void SqliteDatabase::CommitTransaction()
 {
     if (!m_explicitTransaction)
-        AdoFail(adErrIllegalOperation, "No transaction is open on this connection.");
+        FailNoTransaction();
     Execute("COMMIT");
     m_explicitTransaction = false;
 }
@@ -255,7 +255,7 @@ void SqliteDatabase::CommitTransaction()
 void SqliteDatabase::RollbackTransaction()
 {
     if (!m_explicitTransaction)
-        AdoFail(adErrIllegalOperation, "No transaction is open on this connection.");
+        FailNoTransaction();
     m_explicitTransaction = false;
     SuspendReaders();
     if (sqlite3_get_autocommit(m_db) == 0)
@@ -486,7 +486,7 @@ WriteTransaction::WriteTransaction(SqliteDatabase& db) : m_db(db)
     if (m_db.m_explicitTransaction)
         return;
     if (sqlite3_get_autocommit(m_db.m_db) == 0)
-        AdoFail(adErrIllegalOperation, "A transaction is already open on this connection.");
+        FailTransactionOpen();
     m_db.Execute("BEGIN IMMEDIATE");
     m_open = true;
 }

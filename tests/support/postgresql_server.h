@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,6 +243,23 @@ private:
     Server m_server;
     std::string m_name;
     ScratchFolder m_folder;
+};
+
+// A test on a database of its own on the server; skipped, saying why, where
+// there is none.
+class ServerDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string whyNot;
+        server = FindServer(&whyNot);
+        if (!server)
+            GTEST_SKIP() << whyNot;
+        db = std::make_unique<ServerResourceDatabase>(*server);
+    }
+
+    std::optional<Server> server;
+    std::unique_ptr<ServerResourceDatabase> db;
 };
 
 } // namespace testpg

@@ -167,4 +167,37 @@ inline std::string DescriptionOf(const _com_error& e)
     return static_cast<const char*>(e.Description());
 }
 
+// Opens a connection on the text, in that mode, and returns the error it
+// raised; fails the test when it opened.
+inline _com_error OpenFails(const std::string& text, ConnectModeEnum mode = adModeUnknown)
+{
+    _ConnectionPtr connection;
+    EXPECT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
+    connection->PutMode(mode);
+    try {
+        connection->Open(text.c_str(), "", "", adConnectUnspecified);
+    } catch (_com_error& e) {
+        EXPECT_EQ(connection->GetState(), adStateClosed);
+        return e;
+    }
+    ADD_FAILURE() << "opened: " << text;
+    return _com_error(S_OK);
+}
+
+// Opens a recordset on the source and returns the error it raised; fails
+// the test when it opened.
+inline _com_error OpenRecordsetFails(const std::string& source, const _variant_t& connection)
+{
+    _RecordsetPtr rs;
+    EXPECT_EQ(rs.CreateInstance(__uuidof(Recordset)), S_OK);
+    try {
+        rs->Open(source.c_str(), connection, adOpenDynamic, adLockOptimistic, adCmdText);
+    } catch (_com_error& e) {
+        EXPECT_EQ(rs->GetState(), adStateClosed);
+        return e;
+    }
+    ADD_FAILURE() << "opened: " << source;
+    return _com_error(S_OK);
+}
+
 } // namespace adotest

@@ -73,19 +73,6 @@ LONG AddRow(const _RecordsetPtr& rs, int writer, int index, size_t contentSize)
     return rs->GetFields()->GetItem(0L)->GetValue().lVal;
 }
 
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::vector<LONG> ReadIds(int fd)
 {
     std::vector<LONG> ids;
@@ -141,7 +128,7 @@ int Reader(const _RecordsetPtr& rs, long expectedRows, int fd)
             lookUp(fresh[i], seen[fresh[i]]);
     }
     report.rowsSeen = static_cast<long>(seen.size());
-    WriteAll(fd, &report, sizeof report);
+    testchild::WriteAll(fd, &report, sizeof report);
     return report.failures == 0 ? 0 : 4;
 }
 
@@ -168,7 +155,7 @@ TEST(AdoConcurrency, FourWritingProcessesAndAReaderShareOneFile)
             _RecordsetPtr rs = OpenOwn(connection);
             for (int i = 0; i < kRowsPerWriter; ++i) {
                 LONG id = AddRow(rs, w, i, 256);
-                if (!WriteAll(fds[1], &id, sizeof id))
+                if (!testchild::WriteAll(fds[1], &id, sizeof id))
                     return 5;
             }
             return 0;
@@ -291,7 +278,7 @@ TEST(AdoConcurrency, AWriterKilledHalfWayLeavesEveryRowWhoseUpdateReturned)
         _RecordsetPtr rs = OpenOwn(connection);
         for (int i = 0;; ++i) {
             LONG id = AddRow(rs, 0, i, kContent);
-            if (!WriteAll(fds[1], &id, sizeof id))
+            if (!testchild::WriteAll(fds[1], &id, sizeof id))
                 return 5;
         }
     });

@@ -75,19 +75,6 @@ protected:
     {
         std::ofstream(db().Dir() + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
     }
-    static _com_error OpenFails(const std::string& text)
-    {
-        _ConnectionPtr connection;
-        connection.CreateInstance(__uuidof(Connection));
-        try {
-            connection->Open(text.c_str(), "", "", adConnectUnspecified);
-        } catch (_com_error& e) {
-            EXPECT_EQ(connection->GetState(), adStateClosed);
-            return e;
-        }
-        ADD_FAILURE() << "opened: " << text;
-        return _com_error(S_OK);
-    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataLinkTest, ::testing::ValuesIn(Engines()), EngineName);
@@ -199,26 +186,14 @@ TEST(DataLinkFiles, RelativePathsPipesAndLargeFiles)
     const std::string fifo = elsewhere.Path("Pipe.mdb");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     FifoWatchdog watchdog(fifo, FifoWatchdog::reader);
-    _ConnectionPtr connection;
-    connection.CreateInstance(__uuidof(Connection));
-    try {
-        connection->Open(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + fifo).c_str(), "", "",
-                         adConnectUnspecified);
-        ADD_FAILURE() << "opened a pipe";
-    } catch (_com_error& e) {
-        EXPECT_EQ(DescriptionOf(e), "Could not open file '" + fifo + "': it is not a file.");
-    }
+    EXPECT_EQ(DescriptionOf(OpenFails("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + fifo)),
+              "Could not open file '" + fifo + "': it is not a file.");
     EXPECT_FALSE(watchdog.Finish()) << "opening waited on the pipe";
 
     const std::string large = elsewhere.Write(
         "Large.mdb", "[oledb]\n" + std::string(afx::internal::kMaxDataLinkBytes, ';') + "\n" + db.ConnectionText());
-    try {
-        connection->Open(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + large).c_str(), "", "",
-                         adConnectUnspecified);
-        ADD_FAILURE() << "opened a file larger than a link file may be";
-    } catch (_com_error& e) {
-        EXPECT_EQ(DescriptionOf(e), "File is not a database: '" + large + "'.");
-    }
+    EXPECT_EQ(DescriptionOf(OpenFails("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + large)),
+              "File is not a database: '" + large + "'.");
 }
 
 } // namespace

@@ -23,35 +23,9 @@ std::string WithOption(const std::string& uri, const std::string& option)
     return uri + (uri.find('?') == std::string::npos ? "?" : "&") + option;
 }
 
-_com_error OpenFails(const std::string& text)
-{
-    _ConnectionPtr connection;
-    connection.CreateInstance(__uuidof(Connection));
-    try {
-        connection->Open(text.c_str(), "", "", adConnectUnspecified);
-    } catch (_com_error& e) {
-        EXPECT_EQ(connection->GetState(), adStateClosed);
-        return e;
-    }
-    ADD_FAILURE() << "opened: " << text;
-    return _com_error(S_OK);
-}
-
-class PostgreSQLTest : public ::testing::Test {
+class PostgreSQLTest : public testpg::ServerDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        std::string whyNot;
-        server = testpg::FindServer(&whyNot);
-        if (!server)
-            GTEST_SKIP() << whyNot;
-        db = std::make_unique<testpg::ServerResourceDatabase>(*server);
-    }
-
     std::string TextFor(const std::string& uri) const { return "Provider=PostgreSQL; Data Source=" + uri; }
-
-    std::optional<testpg::Server> server;
-    std::unique_ptr<testpg::ServerResourceDatabase> db;
 };
 
 // A role of the test's own, with the rights on RESTABLE it is given; gone
@@ -115,18 +89,11 @@ TEST_F(PostgreSQLTest, ATableIsMovedThroughByItsKeyOfOneIntegerColumnAndItsValue
                    "CREATE TABLE notes (n bigserial PRIMARY KEY, body varchar(20), flag boolean, ratio numeric, "
                    "day date, data bytea); "
                    "INSERT INTO notes (body, flag, ratio, day, data) VALUES ('first', true, 1.5, '2024-02-29', '\\x0102')");
-    for (const char* table : {"plain", "pair", "textkey"}) {
+    for (const std::string table : {"plain", "pair", "textkey"}) {
         SCOPED_TRACE(table);
-        _RecordsetPtr rs;
-        rs.CreateInstance(__uuidof(Recordset));
-        try {
-            rs->Open(("SELECT * FROM " + std::string(table)).c_str(), _variant_t(db->ConnectionText().c_str()),
-                     adOpenDynamic, adLockOptimistic, adCmdText);
-            ADD_FAILURE() << "opened a table without one integer key";
-        } catch (_com_error& e) {
-            EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrFeatureNotAvailable));
-            EXPECT_EQ(DescriptionOf(e), "The table '" + std::string(table) + "' has no row keys to move by.");
-        }
+        _com_error e = OpenRecordsetFails("SELECT * FROM " + table, _variant_t(db->ConnectionText().c_str()));
+        EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrFeatureNotAvailable));
+        EXPECT_EQ(DescriptionOf(e), "The table '" + table + "' has no row keys to move by.");
     }
 
     _RecordsetPtr rs = OpenRecordset(_variant_t(db->ConnectionText().c_str()), "SELECT * FROM NOTES");
@@ -173,17 +140,10 @@ TEST_F(PostgreSQLTest, ARoleWithoutTheRightToWriteOrReadIsToldSo)
     }
     {
         TestRole stranger(*db, "");
-        _RecordsetPtr rs;
-        rs.CreateInstance(__uuidof(Recordset));
-        try {
-            rs->Open("SELECT * FROM RESTABLE", _variant_t(TextFor(stranger.Uri()).c_str()), adOpenDynamic,
-                     adLockOptimistic, adCmdText);
-            ADD_FAILURE() << "a stranger read";
-        } catch (_com_error& e) {
-            EXPECT_EQ(e.Error(), E_ACCESSDENIED);
-            EXPECT_NE(DescriptionOf(e).find("is denied (permission denied for table restable)"), std::string::npos)
-                << DescriptionOf(e);
-        }
+        _com_error e = OpenRecordsetFails("SELECT * FROM RESTABLE", _variant_t(TextFor(stranger.Uri()).c_str()));
+        EXPECT_EQ(e.Error(), E_ACCESSDENIED);
+        EXPECT_NE(DescriptionOf(e).find("is denied (permission denied for table restable)"), std::string::npos)
+            << DescriptionOf(e);
     }
     EXPECT_EQ(db->Raw().Read(id)->name, "kept");
 }

@@ -37,20 +37,7 @@ std::vector<unsigned char> Pattern(size_t size, unsigned seed)
     return bytes;
 }
 
-class SharedKestrumOnPostgreSQL : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string whyNot;
-        server = testpg::FindServer(&whyNot);
-        if (!server)
-            GTEST_SKIP() << whyNot;
-        db = std::make_unique<testpg::ServerResourceDatabase>(*server);
-    }
-
-    std::optional<testpg::Server> server;
-    std::unique_ptr<testpg::ServerResourceDatabase> db;
-};
+class SharedKestrumOnPostgreSQL : public testpg::ServerDatabaseTest {};
 
 TEST_F(SharedKestrumOnPostgreSQL, InitTheCacheAndChangeDatabaseWorkThroughLinkFiles)
 {
@@ -146,19 +133,6 @@ bool ServerAway(const std::string& description)
            description.rfind("Could not connect to the database '", 0) == 0;
 }
 
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Adds the rows of one writer as the editing pages add them, each again
 // after a failure of the server being away; the IDs go to fd. Half-way it
 // says so and waits for the word to go on.
@@ -184,7 +158,7 @@ int Writer(const std::string& connection, int writer, int fd, testchild::StepSig
                     Pattern(kContentBytes, static_cast<unsigned>(writer * 1000 + i)).data(), kContentBytes));
                 rs->Update();
                 LONG id = rs->GetFields()->GetItem(0L)->GetValue().lVal;
-                if (!WriteAll(fd, &id, sizeof id))
+                if (!testchild::WriteAll(fd, &id, sizeof id))
                     return 5;
                 break;
             } catch (_com_error& e) {
@@ -255,7 +229,7 @@ int Looker(const std::string& link, const std::string& connection, int fd)
             ++report.wrongItems;
     }
     report.rowsSeen = static_cast<long>(seen.size());
-    WriteAll(fd, &report, sizeof report);
+    testchild::WriteAll(fd, &report, sizeof report);
     return 0;
 }
 
