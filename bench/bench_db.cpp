@@ -490,6 +490,23 @@ void BM_RawKeyedWalk(benchmark::State& state)
     counters.Report(state, rows);
 }
 
+// A recordset of its own over the rows of type 3 of the database file (or
+// of the data link file's database), as a list fill opens it; null when it
+// cannot be opened.
+_RecordsetPtr OpenTypeThree(const std::string& file)
+{
+    const std::string text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + file;
+    _RecordsetPtr rs;
+    rs.CreateInstance(__uuidof(Recordset));
+    try {
+        rs->Open(_variant_t("SELECT * FROM RESTABLE WHERE [TYPE]=3"), _variant_t(text.c_str()), adOpenDynamic,
+                 adLockOptimistic, adCmdText);
+    } catch (_com_error&) {
+        return nullptr;
+    }
+    return rs;
+}
+
 // A list fill's walk: ID, NAME and KEYWORD of every row; the rows walked.
 int WalkIdNameAndKeyword(const _RecordsetPtr& rs)
 {
@@ -508,13 +525,8 @@ int WalkIdNameAndKeyword(const _RecordsetPtr& rs)
 
 void BM_AdoWalk(benchmark::State& state)
 {
-    std::string text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + g_files.PathFor(kLargeRows);
-    _RecordsetPtr rs;
-    rs.CreateInstance(__uuidof(Recordset));
-    try {
-        rs->Open(_variant_t("SELECT * FROM RESTABLE WHERE [TYPE]=3"), _variant_t(text.c_str()), adOpenDynamic,
-                 adLockOptimistic, adCmdText);
-    } catch (_com_error&) {
+    _RecordsetPtr rs = OpenTypeThree(g_files.PathFor(kLargeRows));
+    if (!rs) {
         state.SkipWithError("cannot open the recordset");
         return;
     }
@@ -655,13 +667,8 @@ void BM_ServerAdoWalk(benchmark::State& state)
         state.SkipWithError("no server");
         return;
     }
-    const std::string text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + g_server.LinkFile();
-    _RecordsetPtr rs;
-    rs.CreateInstance(__uuidof(Recordset));
-    try {
-        rs->Open(_variant_t("SELECT * FROM RESTABLE WHERE [TYPE]=3"), _variant_t(text.c_str()), adOpenDynamic,
-                 adLockOptimistic, adCmdText);
-    } catch (_com_error&) {
+    _RecordsetPtr rs = OpenTypeThree(g_server.LinkFile());
+    if (!rs) {
         state.SkipWithError("cannot open the recordset");
         return;
     }

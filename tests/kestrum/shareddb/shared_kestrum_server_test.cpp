@@ -9,7 +9,6 @@
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/database_beside_module.h"
 #include "tests/support/postgresql_server.h"
+#include "tests/support/written_rows.h"
 
 namespace {
 
@@ -27,14 +27,6 @@ std::vector<unsigned char> FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<unsigned char> Pattern(size_t size, unsigned seed)
-{
-    std::vector<unsigned char> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>((seed * 131 + i * 7) >> 2);
-    return bytes;
 }
 
 class SharedKestrumOnPostgreSQL : public testpg::ServerDatabaseTest {};
@@ -67,13 +59,13 @@ TEST_F(SharedKestrumOnPostgreSQL, InitTheCacheAndChangeDatabaseWorkThroughLinkFi
 
     // Another database on the server, named by a link file elsewhere.
     testpg::ServerResourceDatabase other(*server);
-    const DWORD picture = static_cast<DWORD>(other.Raw().Insert({0, "other", RESTYPE_IMAGE, std::nullopt, Pattern(70000, 3)}));
+    const DWORD picture = static_cast<DWORD>(other.Raw().Insert({0, "other", RESTYPE_IMAGE, std::nullopt, writtenrows::Content(0, 3, 70000)}));
     ASSERT_TRUE(shared.ChangeDatabase(CString(other.WriteLinkFile().c_str())));
     item = shared.GetResItem(picture);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetName(), "other");
     EXPECT_EQ(item->GetDataSize(), 70000u);
-    EXPECT_TRUE(std::equal(item->GetData()->GetData(), item->GetData()->GetData() + 70000, Pattern(70000, 3).begin()));
+    EXPECT_TRUE(std::equal(item->GetData()->GetData(), item->GetData()->GetData() + 70000, writtenrows::Content(0, 3, 70000).begin()));
 
     // A file that is neither a database nor a link file: the report, and closed.
     std::string junk = other.Dir() + "/junk.mdb";
@@ -120,11 +112,6 @@ constexpr int kWriters = 4;
 constexpr int kRowsPerWriter = 500;
 constexpr size_t kContentBytes = 256;
 
-std::string RowName(int writer, int index)
-{
-    return "w" + std::to_string(writer) + "-" + std::to_string(index);
-}
-
 // True for the failures of a server that is away: the call that finds the
 // connection lost, and the calls that cannot reach the server.
 bool ServerAway(const std::string& description)
@@ -152,10 +139,10 @@ int Writer(const std::string& connection, int writer, int fd, testchild::StepSig
             try {
                 rs->AddNew();
                 FieldsPtr fields = rs->GetFields();
-                fields->GetItem(1L)->PutValue(RowName(writer, i).c_str());
+                fields->GetItem(1L)->PutValue(writtenrows::Name(writer, i).c_str());
                 fields->GetItem(2L)->PutValue(static_cast<long>(RESTYPE_IMAGE));
-                fields->GetItem(4L)->AppendChunk(AfxByteArrayVariant(
-                    Pattern(kContentBytes, static_cast<unsigned>(writer * 1000 + i)).data(), kContentBytes));
+                fields->GetItem(4L)->AppendChunk(
+                    AfxByteArrayVariant(writtenrows::Content(writer, i, kContentBytes).data(), kContentBytes));
                 rs->Update();
                 LONG id = rs->GetFields()->GetItem(0L)->GetValue().lVal;
                 if (!testchild::WriteAll(fd, &id, sizeof id))
@@ -322,19 +309,7 @@ TEST(SharedKestrumOnPostgreSQLRestart, FourWritersAndALookerLoseNothingWhenTheSe
     // Every row a writer was told was stored is there, as written, under an
     // ID of its own.
     testpg::RawPg raw = db.Raw();
-    std::set<LONG> unique;
-    for (int w = 0; w < kWriters; ++w) {
-        const std::vector<LONG>& ids = reported[static_cast<size_t>(w)];
-        ASSERT_EQ(ids.size(), static_cast<size_t>(kRowsPerWriter)) << "writer " << w;
-        for (int i = 0; i < kRowsPerWriter; ++i) {
-            LONG id = ids[static_cast<size_t>(i)];
-            EXPECT_TRUE(unique.insert(id).second) << "ID " << id << " given twice";
-            std::optional<RawRow> row = raw.Read(id);
-            ASSERT_TRUE(row.has_value()) << "ID " << id << " was lost";
-            EXPECT_EQ(row->name, RowName(w, i));
-            EXPECT_EQ(row->content, Pattern(kContentBytes, static_cast<unsigned>(w * 1000 + i)));
-        }
-    }
+    writtenrows::ExpectAllThere(raw, reported, kRowsPerWriter, kContentBytes);
     EXPECT_EQ(raw.Count(), kWriters * kRowsPerWriter);
 }
 
