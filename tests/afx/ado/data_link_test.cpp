@@ -53,7 +53,7 @@ TEST(DataLinkText, TheConnectionTextIsTheFirstLineAfterTheHeaderThatIsNoComment)
         {"no header", text + "\n", std::nullopt},
         {"another header", "[InternetShortcut]\n" + text, std::nullopt},
         {"the header not first", "hello\n[oledb]\n" + text, std::nullopt},
-        {"an SQLite database", std::string("SQLite format 3\0\x10\0\x01\x01", 22), std::nullopt},
+        {"an SQLite database", std::string("SQLite format 3\0\x10\0\x01\x01", 20), std::nullopt},
         {"empty", "", std::nullopt},
     };
     for (const Case& c : cases) {
