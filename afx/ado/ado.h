@@ -39,7 +39,9 @@
 // (GetChunk streams it). Fields give the values the move read: a change
 // committed by another connection shows at the next move, never while the
 // cursor stays on a row. MoveNext reads the next 64 rows at once and uses
-// them for up to 10 ms, so a forward walk may show a row another
+// them for up to 10 ms (a walk that uses them all up in time reads twice as
+// many the next time, up to 2048, and a server reads those while the walk
+// goes through these), so a forward walk may show a row another
 // connection changed or deleted meanwhile as it was; a row deleted so
 // gives the values read with it, and asking it for data that was not read
 // fails with adErrNoCurrentRecord. Any write through the same connection
