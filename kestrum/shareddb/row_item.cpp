@@ -87,10 +87,10 @@ bool FindRowOfID(const _RecordsetPtr& pRecordset, DWORD dwID)
 CZELResItem* ItemFromCurrentRow(const _RecordsetPtr& pRecordset)
 {
     auto pItem = std::make_unique<CZELResItem>();
-    pItem->SetID(IntegerPayload(Column(pRecordset, kID)->GetValue()));
-    pItem->SetName(TextOf(Column(pRecordset, kName)->GetValue()));
+    pItem->SetID(IdOfCurrentRow(pRecordset));
+    pItem->SetName(NameOfCurrentRow(pRecordset));
     pItem->SetType(IntegerPayload(Column(pRecordset, kType)->GetValue()));
-    pItem->SetKeyword(TextOf(Column(pRecordset, kKeyword)->GetValue()));
+    pItem->SetKeyword(KeywordOfCurrentRow(pRecordset));
 
     FieldPtr pContent = Column(pRecordset, kContent);
     long nSize = pContent->GetActualSize();
@@ -110,6 +110,21 @@ CZELResItem* ItemFromCurrentRow(const _RecordsetPtr& pRecordset)
         }
     }
     return pItem.release();
+}
+
+DWORD IdOfCurrentRow(const _RecordsetPtr& pRecordset)
+{
+    return IntegerPayload(Column(pRecordset, kID)->GetValue());
+}
+
+CString NameOfCurrentRow(const _RecordsetPtr& pRecordset)
+{
+    return TextOf(Column(pRecordset, kName)->GetValue());
+}
+
+CString KeywordOfCurrentRow(const _RecordsetPtr& pRecordset)
+{
+    return TextOf(Column(pRecordset, kKeyword)->GetValue());
 }
 
 void AddItemRow(const _RecordsetPtr& pRecordset, CZELResItem* pItem)

@@ -127,6 +127,15 @@ inline ModalScript::Handler TypeFileName(const QString& path, QStringList* filte
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (!edit)
             return;
+        // The box must have the focus as the path is typed, as it has when a
+        // person types: the dialog selects what each typed part names, and
+        // forgets the earlier parts only while the box has the focus (else
+        // Enter would open the first part, a folder). A dialog over another
+        // dialog may show before the window system has made it the active
+        // one.
+        dialog->activateWindow();
+        if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 1000))
+            return;
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, path);

@@ -64,9 +64,9 @@ protected:
     }
     void NameBrowser() { NameBrowser("@=\"" + m_browser.Path() + "\""); }
 
-    CPreviewSource Source()
+    CSelectedResource Source()
     {
-        CPreviewSource source;
+        CSelectedResource source;
         source.selectedID = [this]() -> std::optional<DWORD> {
             ++m_selectionAsked;
             return m_selected;
