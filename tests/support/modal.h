@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -82,6 +83,20 @@ private:
     QPointer<QWidget> m_last;
     int m_handled = 0;
 };
+
+// Does what opens modal dialogs over the one a handler is working in (a
+// click on Browse, on Save as), the handlers answering them in turn, and
+// expects every handler to have been used when it returns. The handlers
+// live only as long as the action: once the dialogs close, the window under
+// them is not taken for a new one.
+inline void Answering(const std::vector<ModalScript::Handler>& handlers, const std::function<void()>& action)
+{
+    ModalScript script;
+    for (const ModalScript::Handler& handler : handlers)
+        script.Then(handler);
+    action();
+    EXPECT_TRUE(script.Done()) << script.Handled() << " of " << handlers.size() << " dialogs were answered";
+}
 
 // What a message box showed.
 struct SeenBox {

@@ -30,6 +30,7 @@
 #include "tests/support/database_beside.h"
 #include "tests/support/modal.h"
 #include "tests/support/recording_program.h"
+#include "tests/support/rendering.h"
 #include "tests/support/resource_db.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scratch_dir.h"
@@ -57,6 +58,12 @@ public:
     std::vector<Selection> selections;
     std::function<void(CTestFinder&)> onInit;
 
+    ~CTestFinder() override { DestroyIcon(m_hIcon); }
+
+    // Shows the icon of each row selected in the icon area, as a host's
+    // icon finder does.
+    bool showIcons = false;
+
     CListCtrl& List() { return m_listRes; }
     const CString& Keyword() const { return m_strKeyword; }
     CZELResItem* Fetch(DWORD dwID) { return GetResItem(dwID); }
@@ -71,6 +78,8 @@ protected:
                 name = m_listRes.GetItemText(i, 1).GetString();
         }
         selections.push_back({dwID, GetSelectedID(), name});
+        if (showIcons)
+            ShowIcon(dwID);
     }
     void OnInit() override
     {
@@ -82,7 +91,18 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void ShowIcon(DWORD dwID)
+    {
+        CZELResItem* pItem = GetResItem(dwID);
+        HICON hIcon = pItem ? pItem->LoadIcon(0, 0) : nullptr;
+        if (!(dwID & 0x80000000))
+            delete pItem;
+        DestroyIcon(m_staticIcon.SetIcon(hIcon));
+        m_hIcon = hIcon;
+    }
+
     DWORD m_dwType;
+    HICON m_hIcon = nullptr;
 };
 
 BEGIN_MESSAGE_MAP(CTestFinder, CAbstractFinder)
@@ -166,17 +186,6 @@ std::string FileContent(const std::string& path)
 std::vector<unsigned char> Bytes(const std::string& text)
 {
     return std::vector<unsigned char>(text.begin(), text.end());
-}
-
-// Does what opens dialogs over the finder, the handlers answering them in
-// turn; they must all have been used when it returns.
-void Answering(const std::vector<ModalScript::Handler>& handlers, const std::function<void()>& action)
-{
-    ModalScript script;
-    for (const ModalScript::Handler& handler : handlers)
-        script.Then(handler);
-    action();
-    EXPECT_TRUE(script.Done()) << script.Handled() << " dialogs were answered";
 }
 
 class FinderTest : public ::testing::Test {
@@ -674,6 +683,69 @@ TEST_F(FinderTest, AScreenReaderHearsEachControlsName)
         {IDC_BTN_PREVIEW, "Preview..."},  {IDCANCEL, "Cancel"},             {IDOK, "Ok"},
     };
     EXPECT_EQ(names, expected);
+}
+
+std::vector<unsigned char> TestIcon(const char* name)
+{
+    const std::string bytes = FileContent(std::string(KESTRUM_TEST_DATA) + "/icons/" + name);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+// The finder as a person sees it, with database rows and library items, one
+// row picked and its icon shown, at 1x here and at 2x in a second run of
+// this test: laid out alike, drawn sharp, kept as pictures to look at.
+TEST(FinderRender, AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp)
+{
+    TestApplication();
+    QImage image;
+    Layout layout;
+    QSize size;
+    {
+        DatabaseBeside beside(nullptr);
+        ResourceDb db("finder-render");
+        beside.LinkTo(db.Path());
+        const std::vector<std::pair<const char*, const char*>> rows = {
+            {"Globe", "world earth"}, {"Arrow", "pointer"}, {"Star", "sky night"}, {"Printer", "office"}};
+        for (const auto& [name, keyword] : rows)
+            db.Insert(name, RESTYPE_ICON, keyword, TestIcon("multi.ico"));
+        CZELKestrum library;
+        auto* item = new CZELResItem;
+        item->SetType(RESTYPE_ICON);
+        item->SetName("Company logo");
+        item->SetKeyword("brand");
+        const std::vector<unsigned char> icon = TestIcon("depth32_mask.ico");
+        item->SetData(icon.data(), static_cast<DWORD>(icon.size()));
+        library.AddResource(item);
+
+        CTestFinder finder(&library, 2);
+        finder.showIcons = true;
+        ModalScript script;
+        script.Then([&](QWidget* w) {
+            QTest::keyClicks(Control(finder, IDC_EDIT_KEYWORD), "o");
+            QCoreApplication::processEvents();
+            image = w->grab().toImage();
+            size = w->size();
+            for (int id : {IDC_EDIT_KEYWORD, IDC_BTN_QUERY, IDC_LIST_RES, IDC_PREVIEW_BOX, IDC_STATIC_ICON,
+                           IDC_BTN_SAVEAS, IDC_BTN_PREVIEW, IDCANCEL, IDOK})
+                layout[id] = Control(finder, id)->geometry();
+            finder.EndDialog(IDCANCEL);
+        });
+        finder.DoModal();
+        EXPECT_EQ(finder.selections.size(), 1u) << "the row of ID 2, selected by the fill";
+    }
+    ASSERT_FALSE(image.isNull());
+    if (InScaledRun()) {
+        image.save(ArtifactPath("finder_2x.png"));
+        PrintLayout(layout, size);
+        return;
+    }
+    ASSERT_TRUE(image.save(ArtifactPath("finder_1x.png")));
+    const ScaledRun twice = RunScaled("FinderRender.AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp", 2);
+    EXPECT_EQ(twice.layout, layout);
+    EXPECT_EQ(twice.size, size);
+    const QImage image2x(ArtifactPath("finder_2x.png"));
+    ASSERT_EQ(image2x.size(), size * 2);
+    EXPECT_GT(SplitPixelPairs(image2x), 500);
 }
 
 } // namespace
