@@ -19,12 +19,10 @@
 class DatabaseBeside {
 public:
     // The folder of the module's file (null: the executable's).
-    explicit DatabaseBeside(HMODULE hModule)
+    explicit DatabaseBeside(HMODULE hModule) : DatabaseBeside(FolderOf(hModule)) {}
+    // The folder of another program.
+    explicit DatabaseBeside(const std::filesystem::path& folder)
     {
-        char modulePath[PATH_MAX];
-        if (GetModuleFileName(hModule, modulePath, sizeof modulePath) == 0)
-            ADD_FAILURE() << "the module's path is unknown";
-        const std::filesystem::path folder = std::filesystem::path(modulePath).parent_path();
         m_path = (folder / "Resource.mdb").string();
         m_lock = open((folder / "Resource.mdb.test-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_lock < 0 || flock(m_lock, LOCK_EX) != 0)
@@ -48,6 +46,14 @@ public:
     void LinkTo(const std::string& target) const { std::filesystem::create_symlink(target, m_path); }
 
 private:
+    static std::filesystem::path FolderOf(HMODULE hModule)
+    {
+        char modulePath[PATH_MAX];
+        if (GetModuleFileName(hModule, modulePath, sizeof modulePath) == 0)
+            ADD_FAILURE() << "the module's path is unknown";
+        return std::filesystem::path(modulePath).parent_path();
+    }
+
     void RemoveAll() const
     {
         for (const char* tail : {"", "-journal", "-wal", "-shm"})
