@@ -8,6 +8,8 @@
 // - BM_FinderFill: Query in a finder that runs on the offscreen platform:
 //   the list emptied, then filled with every row (the keyword box is empty),
 //   and the event loop run so that the view takes the rows and paints.
+// - BM_RecordsetWalk: the same rows walked through the framework's
+//   Recordset alone, to show what of the fill is the recordset's.
 // - BM_RawWalk, the lower bound: one prepared SELECT of the ID, NAME and
 //   KEYWORD of the type's rows, the texts copied out.
 //
@@ -104,7 +106,37 @@ void BM_RawWalk(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// What the recordset itself costs: the same walk over the same rows through
+// the framework's Recordset, the three fields read as the fill reads them.
+void BM_RecordsetWalk(benchmark::State& state)
+{
+    _RecordsetPtr pRecordset;
+    pRecordset.CreateInstance(__uuidof(Recordset));
+    pRecordset->Open(_variant_t("SELECT * FROM RESTABLE WHERE [TYPE]=2"),
+                     _variant_t(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + g_path).c_str()), adOpenDynamic,
+                     adLockOptimistic, adCmdText);
+    FieldsPtr pFields = pRecordset->GetFields();
+    FieldPtr pID = pFields->GetItem(_variant_t(0L));
+    FieldPtr pName = pFields->GetItem(_variant_t(1L));
+    FieldPtr pKeyword = pFields->GetItem(_variant_t(3L));
+    for (auto _ : state) {
+        int rows = 0;
+        for (pRecordset->MoveFirst(); !pRecordset->GetadoEOF(); pRecordset->MoveNext()) {
+            _variant_t id = pID->GetValue();
+            _variant_t name = pName->GetValue();
+            _variant_t keyword = pKeyword->GetValue();
+            benchmark::DoNotOptimize(id.lVal);
+            benchmark::DoNotOptimize(name.bstrVal);
+            benchmark::DoNotOptimize(keyword.bstrVal);
+            ++rows;
+        }
+        if (rows != kRows)
+            state.SkipWithError("rows missing");
+    }
+}
+
 BENCHMARK(BM_FinderFill)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RecordsetWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RawWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
@@ -127,7 +159,18 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_FinderFill/min_time:2.000/real_time", "BM_RawWalk/min_time:2.000/real_time", 3.0}});
+    const std::string fill = "BM_FinderFill/min_time:2.000/real_time";
+    const std::string recordset = "BM_RecordsetWalk/min_time:2.000/real_time";
+    const std::string raw = "BM_RawWalk/min_time:2.000/real_time";
+    reporter.PrintRatios({{fill, raw, 3.0}});
+    // How the ratio divides: what the recordset costs over the raw walk, and
+    // what the finder adds to the recordset's walk (the filter, the texts,
+    // the list and the view).
+    if (reporter.Seconds(raw) > 0 && reporter.Seconds(recordset) > 0) {
+        std::printf("of which: the recordset's walk %.2fx the raw walk; the fill %.2fx the recordset's walk\n",
+                    reporter.Seconds(recordset) / reporter.Seconds(raw),
+                    reporter.Seconds(fill) / reporter.Seconds(recordset));
+    }
     std::printf("\nlist memory per row: %.0f bytes (target under %.0f) %s\n", g_bytesPerRow, kBytesPerRowTarget,
                 g_bytesPerRow < kBytesPerRowTarget ? "" : "MISSED");
     benchmark::Shutdown();

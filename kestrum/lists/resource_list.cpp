@@ -1,5 +1,9 @@
 #include "kestrum/lists/resource_list.h"
 
+#include <cctype>
+#include <string>
+#include <string_view>
+
 #include "kestrum/res/resource.h"
 #include "kestrum/shareddb/db_location.h"
 #include "kestrum/shareddb/row_item.h"
@@ -87,23 +91,37 @@ void OpenTypeRecordset(_RecordsetPtr& pRecordset, DWORD dwType)
                      adLockOptimistic, adCmdText);
 }
 
+namespace {
+
+// The text lower-cased by CString::MakeLower's rule, into a buffer that is
+// reused from row to row.
+std::string_view Lowered(const CString& text, std::string& buffer)
+{
+    buffer.assign(text.GetString(), static_cast<size_t>(text.GetLength()));
+    for (char& c : buffer)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return buffer;
+}
+
+} // namespace
+
 void ForEachMatchingRow(const _RecordsetPtr& pRecordset, CString& strFilter,
                         const std::function<void(const ListedRow&)>& onRow)
 {
     if (pRecordset->GetadoEOF() && pRecordset->GetBOF())
         return; // no rows
     strFilter.MakeLower();
+    const std::string_view filter(strFilter.GetString(), static_cast<size_t>(strFilter.GetLength()));
     pRecordset->MoveFirst();
+    const CListingFields fields(pRecordset);
     ListedRow row{};
+    std::string keyword, name;
     while (!pRecordset->GetadoEOF()) {
-        row.strKeyword = KeywordOfCurrentRow(pRecordset);
-        row.strName = NameOfCurrentRow(pRecordset);
-        CString strKeyword = row.strKeyword;
-        CString strName = row.strName;
-        strKeyword.MakeLower();
-        strName.MakeLower();
-        if (strKeyword.Find(strFilter) >= 0 || strName.Find(strFilter) >= 0) {
-            row.dwID = IdOfCurrentRow(pRecordset);
+        row.strKeyword = fields.Keyword();
+        row.strName = fields.Name();
+        if (Lowered(row.strKeyword, keyword).find(filter) != std::string_view::npos ||
+            Lowered(row.strName, name).find(filter) != std::string_view::npos) {
+            row.dwID = fields.ID();
             onRow(row);
         }
         pRecordset->MoveNext();
