@@ -86,20 +86,9 @@ void BM_RawWalk(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, NAME, KEYWORD FROM RESTABLE WHERE TYPE = ? ORDER BY ID", -1, &select, nullptr);
+    sqlite3_prepare_v2(db, bench::kRawWalkSql, -1, &select, nullptr);
     for (auto _ : state) {
-        sqlite3_bind_int(select, 1, RESTYPE_ICON);
-        int rows = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-            std::string keyword = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-            benchmark::DoNotOptimize(sqlite3_column_int(select, 0));
-            benchmark::DoNotOptimize(name.data());
-            benchmark::DoNotOptimize(keyword.data());
-            ++rows;
-        }
-        sqlite3_reset(select);
-        if (rows != kRows)
+        if (bench::RawWalk(select, RESTYPE_ICON) != kRows)
             state.SkipWithError("rows missing");
     }
     sqlite3_finalize(select);

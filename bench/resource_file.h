@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -88,6 +90,30 @@ inline void MakeResourceFile(const std::string& path, int rows, const std::funct
         ::fdatasync(fd);
         ::close(fd);
     }
+}
+
+// The statement of the raw walk below.
+constexpr const char* kRawWalkSql = "SELECT ID, NAME, KEYWORD FROM RESTABLE WHERE TYPE = ? ORDER BY ID";
+
+// The lower bound of a list fill: the ID, NAME and KEYWORD of a type's rows
+// in key order through one prepared statement (kRawWalkSql), the texts
+// copied out. Returns the rows walked.
+inline int RawWalk(sqlite3_stmt* select, int type)
+{
+    sqlite3_bind_int(select, 1, type);
+    int rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(select, 1);
+        const unsigned char* keyword = sqlite3_column_text(select, 2);
+        std::string nameText = name ? reinterpret_cast<const char*>(name) : "";
+        std::string keywordText = keyword ? reinterpret_cast<const char*>(keyword) : "";
+        benchmark::DoNotOptimize(sqlite3_column_int(select, 0));
+        benchmark::DoNotOptimize(nameText.data());
+        benchmark::DoNotOptimize(keywordText.data());
+        ++rows;
+    }
+    sqlite3_reset(select);
+    return rows;
 }
 
 } // namespace bench

@@ -3,14 +3,11 @@
 // renders its window again at twice the scale and reports its layout, which
 // must be the layout at 1x.
 //
-//     if (InScaledRun()) {        // the second run
-//         SaveArtifact(picture, "finder_2x.png");
-//         PrintLayout(layout);
-//         return;
+//     TEST(FinderRender, AtTwiceTheScale...)
+//     {
+//         ... render the window into picture, note its layout and size ...
+//         ExpectTheSameAtTwiceTheScale("finder", picture, layout, size, 500);
 //     }
-//     ... render at 1x ...
-//     ScaledRun twice = RunScaled("FinderRender.AtTwiceTheScale...", 2);
-//     EXPECT_EQ(twice.layout, layout);
 #pragma once
 
 #include <QCoreApplication>
@@ -92,4 +89,30 @@ inline int SplitPixelPairs(const QImage& image)
         for (int x = 0; x + 1 < image.width(); x += 2)
             split += image.pixel(x, y) != image.pixel(x + 1, y);
     return split;
+}
+
+// The end of a render test: here (at 1x) it keeps the picture as NAME_1x.png,
+// runs this test again at 2x and expects that run's layout and size to be
+// this one's and its picture, kept as NAME_2x.png, to be drawn at twice the
+// pixels, sharp (more than minSplitPairs split pairs). In the second run it
+// keeps its picture and reports its layout.
+inline void ExpectTheSameAtTwiceTheScale(const QString& name, const QImage& picture, const Layout& layout, QSize size,
+                                         int minSplitPairs)
+{
+    ASSERT_FALSE(picture.isNull());
+    if (InScaledRun()) {
+        picture.save(ArtifactPath(name + "_2x.png"));
+        PrintLayout(layout, size);
+        return;
+    }
+    ASSERT_EQ(picture.devicePixelRatio(), 1.0) << "run the first pass at 1x";
+    EXPECT_EQ(picture.size(), size);
+    ASSERT_TRUE(picture.save(ArtifactPath(name + "_1x.png")));
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const ScaledRun twice = RunScaled(QString("%1.%2").arg(test->test_suite_name(), test->name()), 2);
+    EXPECT_EQ(twice.layout, layout) << "laid out as at 1x";
+    EXPECT_EQ(twice.size, size);
+    const QImage picture2x(ArtifactPath(name + "_2x.png"));
+    ASSERT_EQ(picture2x.size(), size * 2) << "drawn at the screen's own pixels";
+    EXPECT_GT(SplitPixelPairs(picture2x), minSplitPairs);
 }

@@ -277,24 +277,7 @@ TEST(DialogRender, AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp)
     TestApplication();
     Resources resources;
     Rendering here = RenderSample();
-    ASSERT_FALSE(here.image.isNull());
-
-    if (InScaledRun()) {
-        here.image.save(ArtifactPath("sample_dialog_2x.png"));
-        PrintLayout(here.layout, here.size);
-        return;
-    }
-    ASSERT_EQ(here.image.devicePixelRatio(), 1.0) << "run the first pass at 1x";
-    EXPECT_EQ(here.image.size(), here.size);
-    ASSERT_TRUE(here.image.save(ArtifactPath("sample_dialog_1x.png")));
-
-    ScaledRun twice = RunScaled("DialogRender.AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp", 2);
-    EXPECT_EQ(twice.layout, here.layout) << "laid out as at 1x";
-    EXPECT_EQ(twice.size, here.size);
-
-    QImage image(ArtifactPath("sample_dialog_2x.png"));
-    ASSERT_EQ(image.size(), here.size * 2) << "drawn at the screen's own pixels";
-    EXPECT_GT(SplitPixelPairs(image), 500);
+    ExpectTheSameAtTwiceTheScale("sample_dialog", here.image, here.layout, here.size, 500);
 }
 
 } // namespace

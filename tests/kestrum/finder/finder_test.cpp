@@ -507,10 +507,7 @@ TEST_F(FinderTest, ARowDeletedBySomeoneElseIsNeitherSavedNorPreviewed)
     ScratchDir scratch;
     TestRegistry registry(scratch);
     RecordingProgram browser(scratch.Folder("browser"));
-    registry.Store("HKEY_LOCAL_MACHINE",
-                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
-                   "Paths\\IEXPLORE.EXE]\n@=\"" +
-                       browser.Path() + "\"\n");
+    registry.NameBrowser("@=\"" + browser.Path() + "\"");
     const std::string target = scratch.File("kept.ico", "old bytes");
 
     CTestFinder finder(&m_library, 0);
@@ -539,10 +536,7 @@ TEST_F(FinderTest, PreviewStartsTheBrowserOnTheLibrarysItemAndOnADatabaseRow)
     ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv temp("TMPDIR", scratch.Folder("temp"));
     RecordingProgram browser(scratch.Folder("browser"));
-    registry.Store("HKEY_LOCAL_MACHINE",
-                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
-                   "Paths\\IEXPLORE.EXE]\n@=\"" +
-                       browser.Path() + "\"\n");
+    registry.NameBrowser("@=\"" + browser.Path() + "\"");
 
     CTestFinder finder(&m_library, 0, RESTYPE_FLASH);
     Run(finder, [&](QWidget*) {
@@ -572,10 +566,7 @@ TEST_F(FinderTest, TheBaseClassPreviewButtonDoesNothing)
     ScratchDir scratch;
     TestRegistry registry(scratch);
     RecordingProgram browser(scratch.Folder("browser"));
-    registry.Store("HKEY_LOCAL_MACHINE",
-                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
-                   "Paths\\IEXPLORE.EXE]\n@=\"" +
-                       browser.Path() + "\"\n");
+    registry.NameBrowser("@=\"" + browser.Path() + "\"");
 
     // Not derived: it asks for type 0, which only a row of type 0 has.
     CAbstractFinder finder(&m_library, 0);
@@ -733,19 +724,7 @@ TEST(FinderRender, AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp)
         finder.DoModal();
         EXPECT_EQ(finder.selections.size(), 1u) << "the row of ID 2, selected by the fill";
     }
-    ASSERT_FALSE(image.isNull());
-    if (InScaledRun()) {
-        image.save(ArtifactPath("finder_2x.png"));
-        PrintLayout(layout, size);
-        return;
-    }
-    ASSERT_TRUE(image.save(ArtifactPath("finder_1x.png")));
-    const ScaledRun twice = RunScaled("FinderRender.AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp", 2);
-    EXPECT_EQ(twice.layout, layout);
-    EXPECT_EQ(twice.size, size);
-    const QImage image2x(ArtifactPath("finder_2x.png"));
-    ASSERT_EQ(image2x.size(), size * 2);
-    EXPECT_GT(SplitPixelPairs(image2x), 500);
+    ExpectTheSameAtTwiceTheScale("finder", image, layout, size, 500);
 }
 
 } // namespace

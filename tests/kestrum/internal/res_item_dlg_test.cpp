@@ -212,19 +212,7 @@ TEST(ResItemDlgRender, AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp)
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
-    ASSERT_FALSE(image.isNull());
-    if (InScaledRun()) {
-        image.save(ArtifactPath("item_dialog_2x.png"));
-        PrintLayout(layout, size);
-        return;
-    }
-    ASSERT_TRUE(image.save(ArtifactPath("item_dialog_1x.png")));
-    const ScaledRun twice = RunScaled("ResItemDlgRender.AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp", 2);
-    EXPECT_EQ(twice.layout, layout);
-    EXPECT_EQ(twice.size, size);
-    const QImage image2x(ArtifactPath("item_dialog_2x.png"));
-    ASSERT_EQ(image2x.size(), size * 2);
-    EXPECT_GT(SplitPixelPairs(image2x), 300);
+    ExpectTheSameAtTwiceTheScale("item_dialog", image, layout, size, 300);
 }
 
 } // namespace
