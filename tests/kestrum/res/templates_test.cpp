@@ -186,7 +186,10 @@ TEST(ModuleTemplates, TabVisitsTheControlsInTemplateOrderSkippingThoseWithoutATa
         {6006, {6109, 6108, 6104, 1, 2, 6102, 6109}},
         {6024, {6108, 6106, 6110, 6101, 6100, 2, 1, 6108}},
     };
-    for (const auto& [id, expected] : dialogs) {
+    for (const auto& dialog : dialogs) {
+        // Named, not bound: the handler below captures them.
+        const UINT id = dialog.first;
+        const std::vector<int>& expected = dialog.second;
         CDialog dlg(id);
         std::vector<int> visited;
         ModalScript script;
