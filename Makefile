@@ -1,10 +1,12 @@
 # Kestrum: `make test` builds everything and runs the test suite;
-# `make run` builds and runs the demonstration.
+# `make run` builds and runs the demonstration; `make install` installs under
+# PREFIX; `make package` makes the Debian packages.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench install package clean
 
 all: build
 
@@ -25,6 +27,12 @@ run: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack
 
 clean:
 	@rm -rf $(BUILD)

@@ -18,6 +18,7 @@
 #include "afx/ado/ado.h"
 #include "bench/ratio_reporter.h"
 #include "bench/resource_file.h"
+#include "kestrum/shareddb/res_table.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ public:
         m_path = m_dir + "/Resource.mdb";
         sqlite3* db = nullptr;
         sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db,
-                     "CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, TYPE INTEGER, "
-                     "KEYWORD TEXT, CONTENT BLOB); BEGIN",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, (std::string(kCreateResTableSql) + "; BEGIN").c_str(), nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO RESTABLE (NAME, TYPE, KEYWORD, CONTENT) VALUES (?, ?, ?, ?)", -1, &insert,
                            nullptr);

@@ -44,6 +44,7 @@
 #include "bench/ratio_reporter.h"
 #include "bench/resource_file.h"
 #include "kestrum/kestrum.h"
+#include "kestrum/shareddb/res_table.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "kestrum/shareddb/res_table.h"
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -55,9 +57,7 @@ inline void MakeResourceFile(const std::string& path, int rows, const std::funct
     }
     try {
         // A new file has nothing to protect: no journal syncs while it fills.
-        Exec(db, "PRAGMA synchronous=OFF;"
-                 "CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, TYPE INTEGER, "
-                 "KEYWORD TEXT, CONTENT BLOB); BEGIN");
+        Exec(db, (std::string("PRAGMA synchronous=OFF; ") + kCreateResTableSql + "; BEGIN").c_str());
         sqlite3_stmt* insert = nullptr;
         if (sqlite3_prepare_v2(db, "INSERT INTO RESTABLE (NAME, TYPE, KEYWORD, CONTENT) VALUES (?, ?, ?, ?)", -1,
                                &insert, nullptr) != SQLITE_OK)

@@ -1,9 +1,8 @@
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 
-#include <atomic>
-
-#include "afx/ado/ado_trace.h"
 #include "afx/win32/codepage.h"
+
+namespace afx::internal {
 
 namespace {
 
@@ -35,13 +34,6 @@ const char* StandardDescription(ErrorValueEnum error)
     }
     return "";
 }
-
-struct TraceReceiver {
-    std::atomic<AfxAdoTraceProc> proc{nullptr};
-    std::atomic<void*> context{nullptr};
-};
-
-TraceReceiver g_trace;
 
 } // namespace
 
@@ -83,20 +75,4 @@ void AdoRaise(IUnknown* self, REFIID riid, const AdoFailure& failure)
     _com_issue_errorex(failure.hr, self, riid);
 }
 
-AfxAdoTraceProc AfxAdoSetTrace(AfxAdoTraceProc proc, void* pContext)
-{
-    g_trace.context.store(pContext);
-    return g_trace.proc.exchange(proc);
-}
-
-bool AdoTracing() noexcept
-{
-    return g_trace.proc.load() != nullptr;
-}
-
-void AdoTrace(const char* event)
-{
-    AfxAdoTraceProc proc = g_trace.proc.load();
-    if (proc)
-        proc(event, g_trace.context.load());
-}
+} // namespace afx::internal

@@ -3,10 +3,12 @@
 // opening of a stored value for streaming ("blob <table>.<column>").
 #pragma once
 
-// Receives each event with the context given to AfxAdoSetTrace. Called on
-// the thread that runs the statement.
-typedef void (*AfxAdoTraceProc)(const char* pszEvent, void* pContext);
+#include <functional>
 
-// Installs the receiver for the whole process (null removes it) and
-// returns the previous one.
-AfxAdoTraceProc AfxAdoSetTrace(AfxAdoTraceProc proc, void* pContext);
+// Receives each event, on the thread that runs the statement.
+using AfxAdoTrace = std::function<void(const char* pszEvent)>;
+
+// Installs the receiver for the whole process (an empty function removes
+// it) and returns the previous one. Safe to call while other threads run
+// statements.
+AfxAdoTrace AfxAdoSetTrace(AfxAdoTrace trace);

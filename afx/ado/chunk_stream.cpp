@@ -1,17 +1,15 @@
-#include "afx/ado/chunk_stream.h"
-
-#include <sqlite3.h>
+#include "afx/ado/chunk_stream_p.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 ChunkStream::~ChunkStream()
 {
-    CloseHandle();
+    CloseReader();
 }
 
 bool ChunkStream::BeginStored(const std::string& table, const std::string& columnName, int column, long long rowid)
@@ -22,11 +20,11 @@ bool ChunkStream::BeginStored(const std::string& table, const std::string& colum
     m_columnName = columnName;
     m_column = column;
     m_rowid = rowid;
-    if (!TryOpenHandle()) {
+    if (!TryOpenReader()) {
         Reset();
         return false;
     }
-    m_size = sqlite3_blob_bytes(m_blob);
+    m_size = m_reader.Size();
     return true;
 }
 
@@ -47,37 +45,36 @@ bool ChunkStream::Read(long long length, SqlBlob& out)
     // Never more than the value still holds, whatever the caller asks for.
     long long count = std::min(length, m_size - m_offset);
     if (m_stored) {
-        if (!m_blob) {
-            OpenHandle();
+        if (!m_reader.IsOpen()) {
+            OpenReader();
             // The value may have changed while the stream was suspended.
-            m_size = sqlite3_blob_bytes(m_blob);
+            m_size = m_reader.Size();
             if (m_offset >= m_size) {
-                CloseHandle();
+                CloseReader();
                 return false;
             }
             count = std::min(length, m_size - m_offset);
         }
         out.resize(static_cast<size_t>(count));
-        int rc = sqlite3_blob_read(m_blob, out.data(), static_cast<int>(count), static_cast<int>(m_offset));
-        if (rc != SQLITE_OK) {
+        try {
+            m_reader.Read(out.data(), count, m_offset);
+        } catch (...) {
             out.clear();
             Reset();
-            if (rc == SQLITE_ABORT)
-                AdoFail(E_FAIL, "The record changed while its data was being read.");
-            m_db.Fail(rc);
+            throw;
         }
     } else {
         out.assign(m_pending.begin() + m_offset, m_pending.begin() + m_offset + count);
     }
     m_offset += count;
     if (m_offset >= m_size)
-        CloseHandle();
+        CloseReader();
     return true;
 }
 
 void ChunkStream::Reset() noexcept
 {
-    CloseHandle();
+    CloseReader();
     m_stored = false;
     m_table.clear();
     m_columnName.clear();
@@ -90,42 +87,36 @@ void ChunkStream::Reset() noexcept
 
 void ChunkStream::Suspend() noexcept
 {
-    CloseHandle();
+    CloseReader();
 }
 
-bool ChunkStream::TryOpenHandle()
+bool ChunkStream::TryOpenReader()
 {
-    if (AdoTracing())
-        AdoTrace(("blob " + m_table + "." + m_columnName).c_str());
-    int rc = sqlite3_blob_open(m_db.Handle(), "main", m_table.c_str(), m_columnName.c_str(), m_rowid, 0, &m_blob);
-    if (rc != SQLITE_OK) {
-        sqlite3_blob_close(m_blob);
-        m_blob = nullptr;
-        // A value of another kind, or no such row: the caller finds out which.
-        if (rc == SQLITE_ERROR)
+    try {
+        if (!m_reader.Open(m_db, m_table, m_columnName, m_rowid))
             return false;
+    } catch (...) {
         Reset();
-        m_db.Fail(rc);
+        throw;
     }
     m_db.AddStream(this);
     return true;
 }
 
-void ChunkStream::OpenHandle()
+void ChunkStream::OpenReader()
 {
-    if (!TryOpenHandle()) {
+    if (!TryOpenReader()) {
         Reset();
         AdoFail(E_FAIL, "The record changed while its data was being read.");
     }
 }
 
-void ChunkStream::CloseHandle() noexcept
+void ChunkStream::CloseReader() noexcept
 {
-    if (m_blob) {
-        sqlite3_blob_close(m_blob);
-        m_blob = nullptr;
+    if (m_reader.IsOpen()) {
+        m_reader.Close();
         m_db.RemoveStream(this);
     }
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -1,18 +1,13 @@
 #include <algorithm>
-#include <new>
 
-#include "afx/ado/ado_objects.h"
-#include "afx/ado/connection_text.h"
+#include "afx/ado/ado_objects_p.h"
+#include "afx/ado/connection_text_p.h"
 #include "afx/win32/codepage.h"
 
 const CLSID CLSID_Connection = {0x0BFF3399, 0x5C98, 0x4DB7, {0xA0, 0xA0, 0x57, 0xD8, 0x4F, 0x27, 0xCA, 0x14}};
-const CLSID CLSID_Recordset = {0x40E4E77D, 0x38DC, 0x41E8, {0x9E, 0x15, 0x1B, 0x49, 0x2B, 0xCC, 0xBC, 0xC9}};
 const IID IID__Connection = {0x8AE16B3F, 0x7F0E, 0x44F1, {0xB2, 0x97, 0xAB, 0x2B, 0xE5, 0x9A, 0xC7, 0x86}};
-const IID IID__Recordset = {0x6157D9F4, 0xA95A, 0x438C, {0x93, 0x7C, 0x4A, 0xE7, 0x66, 0x2E, 0x8A, 0x29}};
-const IID IID_Fields = {0x50FB2279, 0x68D9, 0x4217, {0x9D, 0x91, 0xC9, 0x52, 0xA5, 0x37, 0x28, 0x5C}};
-const IID IID_Field = {0x44A7FEED, 0x9BE6, 0x4135, {0xB6, 0x75, 0x23, 0x4F, 0xCA, 0xBB, 0x5F, 0x8F}};
 
-namespace adoimpl {
+namespace afx::internal {
 
 const IID IID_ConnectionImplementation = {0xEC7FD55F, 0x7729, 0x49F3, {0xB7, 0x3F, 0x67, 0xEC, 0x32, 0x9B, 0x04, 0x08}};
 
@@ -29,23 +24,8 @@ bool SameText(const std::string& a, const char* lowerB)
     return lower == lowerB;
 }
 
-template <class Object, class Interface>
-HRESULT CreateObject(REFIID riid, void** ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    Object* object = new (std::nothrow) Object();
-    if (!object)
-        return E_OUTOFMEMORY;
-    HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
-}
-
 [[maybe_unused]] const bool g_registered = [] {
-    AfxRegisterComClass(CLSID_Connection, "ADODB.Connection", &CreateObject<ConnectionObject, _Connection>);
-    AfxRegisterComClass(CLSID_Recordset, "ADODB.Recordset", &CreateObject<RecordsetObject, _Recordset>);
+    RegisterComClass(CLSID_Connection, "ADODB.Connection", &CreateComObject<ConnectionObject>);
     return true;
 }();
 
@@ -56,12 +36,11 @@ ConnectionObject::~ConnectionObject()
     CloseAll();
 }
 
-bool ConnectionObject::QueryImplementation(REFIID riid, void** ppv)
+void* ConnectionObject::FindInterface(REFIID riid)
 {
-    if (riid != IID_ConnectionImplementation)
-        return false;
-    *ppv = this;
-    return true;
+    if (riid == IID_ConnectionImplementation)
+        return this;
+    return AdoObject::FindInterface(riid);
 }
 
 ConnectModeEnum ConnectionObject::GetMode()
@@ -161,4 +140,4 @@ void ConnectionObject::RemoveRecordset(RecordsetObject* recordset) noexcept
     m_recordsets.erase(std::remove(m_recordsets.begin(), m_recordsets.end(), recordset), m_recordsets.end());
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -1,8 +1,8 @@
-#include "afx/ado/connection_text.h"
+#include "afx/ado/connection_text_p.h"
 
-#include "afx/core/text_p.h"
+#include "afx/win32/text_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::optional<ConnectionText> ParseConnectionText(std::string_view text)
     return result;
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

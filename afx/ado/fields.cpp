@@ -1,10 +1,15 @@
 #include <climits>
 #include <cstring>
 
-#include "afx/ado/ado_objects.h"
+#include "afx/ado/ado_objects_p.h"
+#include "afx/ole/bstr_p.h"
+#include "afx/ole/variant_p.h"
 #include "afx/win32/codepage.h"
 
-namespace adoimpl {
+const IID IID_Fields = {0x50FB2279, 0x68D9, 0x4217, {0x9D, 0x91, 0xC9, 0x52, 0xA5, 0x37, 0x28, 0x5C}};
+const IID IID_Field = {0x44A7FEED, 0x9BE6, 0x4135, {0xB6, 0x75, 0x23, 0x4F, 0xCA, 0xBB, 0x5F, 0x8F}};
+
+namespace afx::internal {
 
 namespace {
 
@@ -36,9 +41,7 @@ _variant_t VariantFromSql(const SqlValue& value)
         return _variant_t(_bstr_t(std::u16string_view(AfxMultiByteToWide(*text, CP_UTF8))));
     if (const SqlBlob* blob = std::get_if<SqlBlob>(&value))
         return AfxByteArrayVariant(blob->data(), blob->size());
-    _variant_t null;
-    null.vt = VT_NULL;
-    return null;
+    return afx::internal::NullVariant();
 }
 
 SqlValue SqlFromVariant(const VARIANT& value)
@@ -60,8 +63,7 @@ SqlValue SqlFromVariant(const VARIANT& value)
     case VT_R8:
         return value.dblVal;
     case VT_BSTR:
-        return AfxWideToMultiByte(
-            std::u16string_view(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)), CP_UTF8);
+        return AfxWideToMultiByte(afx::internal::BstrView(value.bstrVal), CP_UTF8);
     case VT_ARRAY | VT_UI1: {
         SAFEARRAY* array = value.parray;
         if (!array)
@@ -191,4 +193,4 @@ long FieldObject::GetAttributes()
     });
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

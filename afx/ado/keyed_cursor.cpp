@@ -1,8 +1,8 @@
-#include "afx/ado/keyed_cursor.h"
+#include "afx/ado/keyed_cursor_p.h"
 
-#include "afx/ado/ado_failure.h"
+#include "afx/ado/ado_failure_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 SqlCondition MakeCondition(const TableShape& shape, const Comparison& comparison)
 {
@@ -80,50 +80,38 @@ std::optional<RowValues> KeyedCursor::Arrive(std::optional<RowValues> row, bool 
     return row;
 }
 
-std::optional<RowValues> KeyedCursor::MoveFirst()
+std::optional<RowValues> KeyedCursor::MoveToEnd(bool first)
 {
     m_firstPending = false;
-    std::optional<RowValues> row = FirstRow({}, true);
+    std::optional<RowValues> row = FirstRow({}, first);
     if (row)
         LandOn(row->key);
     else
         m_at = Position{};
     return row;
+}
+
+std::optional<RowValues> KeyedCursor::MoveFirst()
+{
+    return MoveToEnd(true);
 }
 
 std::optional<RowValues> KeyedCursor::MoveLast()
 {
-    m_firstPending = false;
-    std::optional<RowValues> row = FirstRow({}, false);
-    if (row)
-        LandOn(row->key);
-    else
-        m_at = Position{};
-    return row;
+    return MoveToEnd(false);
 }
 
-std::optional<RowValues> KeyedCursor::Settle()
+std::optional<RowValues> KeyedCursor::RunDeferredMoveFirst()
 {
     if (!m_firstPending)
         return std::nullopt;
     return MoveFirst();
 }
 
-std::optional<RowValues> KeyedCursor::MoveNext()
-{
-    if (m_firstPending)
-        Settle();
-    if (m_at.eof)
-        AdoFail(adErrNoCurrentRecord);
-    if (m_at.bof)
-        return MoveFirst();
-    return Arrive(FirstRow({{m_shape.keySql + " > ?", {m_at.key}}}, true), true);
-}
-
 std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
 {
     if (m_firstPending)
-        Settle();
+        RunDeferredMoveFirst();
     if (m_at.eof)
         AdoFail(adErrNoCurrentRecord);
     if (m_at.bof) {
@@ -143,7 +131,7 @@ std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
 std::optional<RowValues> KeyedCursor::MovePrevious()
 {
     if (m_firstPending)
-        Settle();
+        RunDeferredMoveFirst();
     if (m_at.bof)
         AdoFail(adErrNoCurrentRecord);
     if (m_at.eof)
@@ -186,4 +174,4 @@ std::optional<RowValues> KeyedCursor::Find(const SqlCondition& criterion, long l
     return Arrive(FirstRow(conditions, forward, 0, RowReading{true, kFoundBlobBytes}), forward);
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

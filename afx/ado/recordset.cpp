@@ -1,17 +1,25 @@
-#include <sqlite3.h>
-
 #include <climits>
 #include <cstring>
 
-#include "afx/ado/ado_objects.h"
-#include "afx/ado/row_values.h"
-#include "afx/ado/row_window.h"
-#include "afx/ado/source_text.h"
+#include "afx/ado/ado_objects_p.h"
+#include "afx/ado/row_values_p.h"
+#include "afx/ado/row_window_p.h"
+#include "afx/ado/source_text_p.h"
+#include "afx/ole/bstr_p.h"
+#include "afx/ole/variant_p.h"
 #include "afx/win32/codepage.h"
 
-namespace adoimpl {
+const CLSID CLSID_Recordset = {0x40E4E77D, 0x38DC, 0x41E8, {0x9E, 0x15, 0x1B, 0x49, 0x2B, 0xCC, 0xBC, 0xC9}};
+const IID IID__Recordset = {0x6157D9F4, 0xA95A, 0x438C, {0x93, 0x7C, 0x4A, 0xE7, 0x66, 0x2E, 0x8A, 0x29}};
+
+namespace afx::internal {
 
 namespace {
+
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterComClass(CLSID_Recordset, "ADODB.Recordset", &CreateComObject<RecordsetObject>);
+    return true;
+}();
 
 // The key a new row has until Update gives it one.
 constexpr long long kNewRowKey = LLONG_MIN;
@@ -56,13 +64,12 @@ long ActualSizeOf(const SqlValue& value)
 struct RecordsetObject::OpenState {
     OpenState(std::shared_ptr<Database> database, TableShape tableShape, std::optional<SqlCondition> filter,
               bool readOnly)
-        : readOnlyFile(sqlite3_db_readonly(database->Handle(), "main") == 1),
+        : readOnlyFile(database->IsReadOnly()),
           db(std::move(database)),
           shape(std::move(tableShape)),
           statements(*db),
           cursor(shape, statements, std::move(filter)),
           chunks(*db),
-          layout(shape),
           window(*db),
           readOnlyLock(readOnly)
     {
@@ -74,46 +81,47 @@ struct RecordsetObject::OpenState {
     StatementCache statements;
     KeyedCursor cursor;
     ChunkStream chunks;
-    RowLayout layout;
     RowWindow window;
     PendingEdit edit;
     bool readOnlyLock;
 
-    // The cursor came to a row (or to none) by a move that read it.
-    void Landed(std::optional<RowValues> row)
+    // The cursor moved to row (nothing: to no row) with a query that read
+    // it: its values become the current ones, and the rows read ahead of
+    // the old position no longer follow.
+    void KeepRowMovedTo(std::optional<RowValues> row)
     {
         window.ForgetAhead();
         window.SetCurrent(std::move(row));
     }
-    // Runs a MoveFirst the cursor deferred.
-    void Settle()
+    void RunDeferredMoveFirst()
     {
-        if (!cursor.Settled())
-            Landed(cursor.Settle());
+        if (cursor.HasDeferredMoveFirst())
+            KeepRowMovedTo(cursor.RunDeferredMoveFirst());
+    }
+    // Runs SELECT <what> on the current row and returns what read makes of
+    // the statement standing on that row. Raises adErrNoCurrentRecord when
+    // the row is gone.
+    template <class Read>
+    auto ReadCurrentRow(const std::string& what, Read&& read)
+    {
+        StatementRun run(
+            statements.Get("SELECT " + what + " FROM " + shape.QuotedTable() + " WHERE " + shape.keySql + " = ?"));
+        run.Bind(cursor.Key());
+        if (!run.Step())
+            AdoFail(adErrNoCurrentRecord);
+        return read(*run);
     }
     // The current row's values: those its move read, unless a write on the
     // connection made them doubtful, in which case the row is read again.
     const RowValues& CurrentRow()
     {
-        if (const RowValues* row = window.Current(cursor.Key()))
-            return *row;
         long long key = cursor.Key();
-        std::optional<RowValues> row;
-        {
-            StatementRun run(RowQuery(shape.keySql + layout.SelectList(0)));
-            run.Bind(key);
-            if (!run.Step())
-                AdoFail(adErrNoCurrentRecord);
-            row = layout.Read(*run, key);
-        }
-        window.SetCurrent(std::move(row));
+        if (const RowValues* row = window.Current(key))
+            return *row;
+        RowLayout& layout = cursor.Layout();
+        window.SetCurrent(ReadCurrentRow(shape.keySql + layout.SelectList(0),
+                                         [&](const Statement& row) { return layout.Read(row, key); }));
         return *window.Current(key);
-    }
-
-    // SELECT <what> of the current row's column.
-    Statement& RowQuery(const std::string& what)
-    {
-        return statements.Get("SELECT " + what + " FROM " + shape.QuotedTable() + " WHERE " + shape.keySql + " = ?");
     }
     void RequireRow() const
     {
@@ -137,7 +145,7 @@ RecordsetObject::~RecordsetObject()
     CloseQuietly();
 }
 
-RecordsetObject::OpenState& RecordsetObject::OpenedUnsettled() const
+RecordsetObject::OpenState& RecordsetObject::OpenedKeepingDeferredMove() const
 {
     if (!m_state)
         AdoFail(adErrObjectClosed);
@@ -146,8 +154,8 @@ RecordsetObject::OpenState& RecordsetObject::OpenedUnsettled() const
 
 RecordsetObject::OpenState& RecordsetObject::Opened() const
 {
-    OpenState& state = OpenedUnsettled();
-    state.Settle();
+    OpenState& state = OpenedKeepingDeferredMove();
+    state.RunDeferredMoveFirst();
     return state;
 }
 
@@ -155,7 +163,7 @@ RecordsetObject::OpenState& RecordsetObject::Opened(unsigned generation) const
 {
     if (!m_state || generation != m_generation)
         AdoFail(adErrObjectClosed);
-    m_state->Settle();
+    m_state->RunDeferredMoveFirst();
     return *m_state;
 }
 
@@ -179,15 +187,13 @@ HRESULT RecordsetObject::Open(const _variant_t& Source, const _variant_t& Active
         } else if (ActiveConnection.vt == VT_BSTR) {
             ConnectionObject* own = new ConnectionObject();
             connection.Attach(own);
-            own->OpenText(std::u16string_view(ActiveConnection.bstrVal ? ActiveConnection.bstrVal : u"",
-                                              SysStringLen(ActiveConnection.bstrVal)));
+            own->OpenText(afx::internal::BstrView(ActiveConnection.bstrVal));
         } else {
             AdoFail(adErrInvalidConnection);
         }
         std::shared_ptr<Database> db = connection->OpenDatabase();
 
-        std::string text = AfxWideToMultiByte(
-            std::u16string_view(Source.bstrVal ? Source.bstrVal : u"", SysStringLen(Source.bstrVal)), CP_UTF8);
+        std::string text = AfxWideToMultiByte(afx::internal::BstrView(Source.bstrVal), CP_UTF8);
         std::optional<SourceQuery> query;
         bool asTable = Options != adCmdUnspecified && (Options & (adCmdTable | adCmdTableDirect)) != 0;
         if (!asTable)
@@ -206,7 +212,7 @@ HRESULT RecordsetObject::Open(const _variant_t& Source, const _variant_t& Active
         if (query->filter)
             filter = MakeCondition(shape, *query->filter);
         auto state = std::make_unique<OpenState>(db, std::move(shape), std::move(filter), LockType == adLockReadOnly);
-        state->Landed(state->cursor.MoveFirst());
+        state->KeepRowMovedTo(state->cursor.MoveFirst());
 
         m_state = std::move(state);
         ++m_generation;
@@ -219,7 +225,7 @@ HRESULT RecordsetObject::Open(const _variant_t& Source, const _variant_t& Active
 HRESULT RecordsetObject::Close()
 {
     return Call([&] {
-        OpenedUnsettled();
+        OpenedKeepingDeferredMove();
         CloseQuietly();
         return S_OK;
     });
@@ -260,7 +266,7 @@ VARIANT_BOOL RecordsetObject::GetBOF()
 
 EditModeEnum RecordsetObject::GetEditMode()
 {
-    return Call([&] { return OpenedUnsettled().edit.mode; });
+    return Call([&] { return OpenedKeepingDeferredMove().edit.mode; });
 }
 
 void RecordsetObject::StorePendingEdit(OpenState& state)
@@ -279,7 +285,7 @@ HRESULT RecordsetObject::MoveFirst()
         // Found when needed: a Find that follows at once starts from the
         // start by itself.
         state.window.Forget();
-        state.cursor.MoveFirstLater();
+        state.cursor.DeferMoveFirst();
         return S_OK;
     });
 }
@@ -300,13 +306,13 @@ HRESULT RecordsetObject::MoveNext()
         // A walk forward reads the rows ahead in the same query.
         std::vector<RowValues> rows = cursor.MoveNextReadingAhead(RowWindow::kRowsAhead);
         if (rows.empty()) {
-            state.Landed(std::nullopt);
+            state.KeepRowMovedTo(std::nullopt);
             return S_OK;
         }
-        RowValues landed = std::move(rows.front());
+        RowValues current = std::move(rows.front());
         rows.erase(rows.begin());
-        state.window.SetAhead(landed.key, std::move(rows));
-        state.window.SetCurrent(std::move(landed));
+        state.window.SetAhead(current.key, std::move(rows));
+        state.window.SetCurrent(std::move(current));
         return S_OK;
     });
 }
@@ -316,7 +322,7 @@ HRESULT RecordsetObject::MovePrevious()
     return Call([&] {
         OpenState& state = Opened();
         StorePendingEdit(state);
-        state.Landed(state.cursor.MovePrevious());
+        state.KeepRowMovedTo(state.cursor.MovePrevious());
         return S_OK;
     });
 }
@@ -326,7 +332,7 @@ HRESULT RecordsetObject::MoveLast()
     return Call([&] {
         OpenState& state = Opened();
         StorePendingEdit(state);
-        state.Landed(state.cursor.MoveLast());
+        state.KeepRowMovedTo(state.cursor.MoveLast());
         return S_OK;
     });
 }
@@ -336,7 +342,7 @@ HRESULT RecordsetObject::Find(_bstr_t Criteria, long SkipRecords, SearchDirectio
 {
     return Call([&] {
         // A MoveFirst just before is left for the search to do.
-        OpenState& state = OpenedUnsettled();
+        OpenState& state = OpenedKeepingDeferredMove();
         if (!IsOmitted(Start))
             AdoFail(adErrFeatureNotAvailable, "Find from a bookmark is not supported; omit the start.");
         if (SkipRecords < 0 || (SearchDirection != adSearchForward && SearchDirection != adSearchBackward))
@@ -348,7 +354,7 @@ HRESULT RecordsetObject::Find(_bstr_t Criteria, long SkipRecords, SearchDirectio
                                                                      "<column> <operator> <value>.");
         SqlCondition criterion = MakeCondition(state.shape, *comparison);
         StorePendingEdit(state);
-        state.Landed(state.cursor.Find(criterion, SkipRecords, SearchDirection == adSearchForward));
+        state.KeepRowMovedTo(state.cursor.Find(criterion, SkipRecords, SearchDirection == adSearchForward));
         return S_OK;
     });
 }
@@ -414,7 +420,7 @@ void RecordsetObject::StoreEdit(OpenState& state)
             for (const auto& [column, value] : edit.values)
                 run.Bind(value);
             run.Step();
-            key = sqlite3_last_insert_rowid(db.Handle());
+            key = db.LastInsertKey();
         }
         transaction.Commit();
         state.cursor.LandOn(key);
@@ -432,7 +438,7 @@ void RecordsetObject::StoreEdit(OpenState& state)
             run.Bind(state.cursor.Key());
             run.Step();
         }
-        if (sqlite3_changes(db.Handle()) == 0)
+        if (db.RowsChangedByLast() == 0)
             AdoFail(E_FAIL, "The record cannot be found for updating; another connection may have deleted it.");
         transaction.Commit();
     }
@@ -474,7 +480,7 @@ HRESULT RecordsetObject::Delete(AffectEnum AffectRecords)
             run.Bind(state.cursor.Key());
             run.Step();
         }
-        if (sqlite3_changes(state.db->Handle()) == 0)
+        if (state.db->RowsChangedByLast() == 0)
             AdoFail(E_FAIL, "The record cannot be found for deleting; another connection may have deleted it.");
         state.cursor.MarkDeleted();
         return S_OK;
@@ -500,11 +506,8 @@ _variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
     auto pending = state.edit.values.find(column);
     if (pending != state.edit.values.end())
         return VariantFromSql(pending->second);
-    if (state.edit.mode == adEditAdd) {
-        _variant_t null;
-        null.vt = VT_NULL;
-        return null;
-    }
+    if (state.edit.mode == adEditAdd)
+        return afx::internal::NullVariant();
     state.RequireRow();
     // The key column holds the row's key, which the cursor already has:
     // asking the database would cost a read transaction for nothing.
@@ -514,11 +517,8 @@ _variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
     if (stored.value)
         return VariantFromSql(*stored.value);
     // Left in the database when the row was read (binary data).
-    StatementRun run(state.RowQuery(state.shape.QuotedColumn(column)));
-    run.Bind(state.cursor.Key());
-    if (!run.Step())
-        AdoFail(adErrNoCurrentRecord);
-    return VariantFromSql(run->ColumnValue(0));
+    return state.ReadCurrentRow(state.shape.QuotedColumn(column),
+                                [](const Statement& row) { return VariantFromSql(row.ColumnValue(0)); });
 }
 
 PendingEdit& RecordsetObject::BeginEdit(OpenState& state, int column)
@@ -579,32 +579,24 @@ long RecordsetObject::ColumnActualSize(unsigned generation, int column)
     const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
     if (stored.value)
         return ActualSizeOf(*stored.value);
-    if (stored.type == SQLITE_BLOB)
+    if (stored.type == SqlType::Blob)
         return static_cast<long>(stored.blobSize);
     // typeof() and length() of a stored value read its header, not its bytes.
     const std::string name = state.shape.QuotedColumn(column);
-    std::string type;
-    long long length;
-    {
-        StatementRun run(state.RowQuery("typeof(" + name + "), length(" + name + ")"));
-        run.Bind(state.cursor.Key());
-        if (!run.Step())
-            AdoFail(adErrNoCurrentRecord);
-        type = run->ColumnText(0);
-        length = run->ColumnInt64(1);
-    }
-    if (type == "null")
+    const auto [type, length] = state.ReadCurrentRow("typeof(" + name + "), length(" + name + ")",
+                                                     [](const Statement& row) {
+                                                         return std::pair(row.ColumnNamedType(0), row.ColumnInt64(1));
+                                                     });
+    if (type == SqlType::Null)
         return 0;
-    if (type == "blob")
+    if (type == SqlType::Blob)
         return static_cast<long>(length);
     // Text: its bytes as stored, in UTF-8.
-    StatementRun run(state.RowQuery(type == "text" ? "length(CAST(" + name + " AS BLOB))" : name));
-    run.Bind(state.cursor.Key());
-    if (!run.Step())
-        AdoFail(adErrNoCurrentRecord);
-    if (type == "text")
-        return static_cast<long>(run->ColumnInt64(0));
-    return ActualSizeOf(run->ColumnValue(0));
+    if (type == SqlType::Text)
+        return state.ReadCurrentRow("length(CAST(" + name + " AS BLOB))", [](const Statement& row) {
+            return static_cast<long>(row.ColumnInt64(0));
+        });
+    return state.ReadCurrentRow(name, [](const Statement& row) { return ActualSizeOf(row.ColumnValue(0)); });
 }
 
 _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long length)
@@ -612,8 +604,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
     OpenState& state = Opened(generation);
     if (length < 0)
         AdoFail(adErrInvalidArgument);
-    _variant_t null;
-    null.vt = VT_NULL;
+    const _variant_t null = afx::internal::NullVariant();
     long long key = EditKey(state);
     if (!state.chunks.IsOn(column, key)) {
         auto pending = state.edit.values.find(column);
@@ -631,7 +622,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
             state.RequireRow();
             const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
             if (stored.value) {
-                if (stored.type == SQLITE_INTEGER || stored.type == SQLITE_FLOAT)
+                if (stored.type == SqlType::Integer || stored.type == SqlType::Real)
                     AdoFail(adErrDataConversion, "GetChunk reads binary data or text only.");
                 // Read with the row: streamed from memory.
                 std::optional<SqlBlob> bytes = StreamBytes(*stored.value);
@@ -642,11 +633,9 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
                 state.chunks.BeginPending(std::move(*bytes), column, key);
             } else if (!state.chunks.BeginStored(state.shape.table, state.shape.columns[static_cast<size_t>(column)].name,
                                           column, key)) {
-                StatementRun run(state.RowQuery("typeof(" + state.shape.QuotedColumn(column) + ")"));
-                run.Bind(key);
-                if (!run.Step())
-                    AdoFail(adErrNoCurrentRecord);
-                if (run->ColumnText(0) == "null")
+                const SqlType type = state.ReadCurrentRow("typeof(" + state.shape.QuotedColumn(column) + ")",
+                                                          [](const Statement& row) { return row.ColumnNamedType(0); });
+                if (type == SqlType::Null)
                     return null;
                 AdoFail(adErrDataConversion, "GetChunk reads binary data or text only.");
             }
@@ -658,4 +647,4 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
     return VariantFromSql(SqlValue(std::move(bytes)));
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -1,11 +1,9 @@
-#include "afx/ado/row_values.h"
-
-#include <sqlite3.h>
+#include "afx/ado/row_values_p.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace adoimpl {
+namespace afx::internal {
 
 namespace {
 
@@ -16,19 +14,6 @@ bool DeclaredForBinaryData(const TableColumn& column)
     std::string upper = column.declaredType;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     return upper.empty() || upper.find("BLOB") != std::string::npos;
-}
-
-int StorageClass(const std::string& typeName)
-{
-    if (typeName == "integer")
-        return SQLITE_INTEGER;
-    if (typeName == "real")
-        return SQLITE_FLOAT;
-    if (typeName == "text")
-        return SQLITE_TEXT;
-    if (typeName == "blob")
-        return SQLITE_BLOB;
-    return SQLITE_NULL;
 }
 
 // Each column takes three places in the select list: its kind, its
@@ -75,15 +60,15 @@ RowValues RowLayout::Read(const Statement& statement, long long key) const
     for (size_t i = 0; i < row.columns.size(); ++i) {
         int at = 1 + static_cast<int>(i) * kPlacesPerColumn;
         StoredColumn& column = row.columns[i];
-        column.type = StorageClass(statement.ColumnText(at));
-        if (column.type == SQLITE_BLOB)
+        column.type = statement.ColumnNamedType(at);
+        if (column.type == SqlType::Blob)
             column.blobSize = statement.ColumnInt64(at + 1);
-        if (column.type == SQLITE_NULL)
+        if (column.type == SqlType::Null)
             column.value = SqlNull{};
-        else if (statement.ColumnType(at + 2) != SQLITE_NULL)
+        else if (statement.ColumnType(at + 2) != SqlType::Null)
             column.value = statement.ColumnValue(at + 2);
     }
     return row;
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -1,6 +1,35 @@
-#include "afx/ado/row_window.h"
+#include "afx/ado/row_window_p.h"
 
-namespace adoimpl {
+#include <mutex>
+#include <utility>
+
+namespace afx::internal {
+
+namespace {
+
+std::mutex g_clockLock;
+RowWindowClock g_clock; // guarded by g_clockLock; empty: the steady clock
+
+RowWindowClock InstalledClock()
+{
+    std::lock_guard<std::mutex> guard(g_clockLock);
+    if (g_clock)
+        return g_clock;
+    return [] { return std::chrono::steady_clock::now(); };
+}
+
+} // namespace
+
+RowWindowClock SetRowWindowClock(RowWindowClock clock)
+{
+    std::lock_guard<std::mutex> guard(g_clockLock);
+    return std::exchange(g_clock, std::move(clock));
+}
+
+RowWindow::RowWindow(const Database& db, RowWindowClock clock)
+    : m_db(db), m_clock(clock ? std::move(clock) : InstalledClock())
+{
+}
 
 void RowWindow::SetCurrent(std::optional<RowValues> row)
 {
@@ -20,13 +49,13 @@ void RowWindow::SetAhead(long long afterKey, std::vector<RowValues> rows)
     m_ahead.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     m_aheadAfter = afterKey;
     m_aheadChanges = m_db.ChangeCount();
-    m_aheadRead = Clock::now();
+    m_aheadRead = m_clock();
 }
 
 std::optional<RowValues> RowWindow::TakeNext(long long fromKey)
 {
     bool usable = !m_ahead.empty() && m_aheadAfter == fromKey && m_aheadChanges == m_db.ChangeCount() &&
-                  Clock::now() - m_aheadRead < kFreshFor;
+                  m_clock() - m_aheadRead < kFreshFor;
     if (!usable) {
         m_ahead.clear();
         return std::nullopt;
@@ -48,4 +77,4 @@ void RowWindow::ForgetAhead() noexcept
     m_ahead.clear();
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -1,9 +1,9 @@
-#include "afx/ado/source_text.h"
+#include "afx/ado/source_text_p.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace adoimpl {
+namespace afx::internal {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::optional<std::string> ParseTableName(std::string_view text)
     return table;
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -1,4 +1,4 @@
-#include "afx/ado/sqlite_engine.h"
+#include "afx/ado/sqlite_engine_p.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,10 +10,11 @@
 #include <random>
 #include <thread>
 
-#include "afx/ado/ado_failure.h"
-#include "afx/ado/chunk_stream.h"
+#include "afx/ado/ado_failure_p.h"
+#include "afx/ado/ado_trace_p.h"
+#include "afx/ado/chunk_stream_p.h"
 
-namespace adoimpl {
+namespace afx::internal {
 
 namespace {
 
@@ -63,7 +64,7 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
     // takes URIs; a relative path says the same file without that risk.
     std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    std::shared_ptr<Database> database(new Database(path, displayName));
+    std::shared_ptr<Database> database(new Database(displayName));
     int rc = sqlite3_open_v2(name.c_str(), &database->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (!database->m_db)
@@ -93,7 +94,7 @@ void Database::Configure(bool readOnly)
     // commits, so a reader may open it from a folder it cannot write; its
     // readers and writers wait out each other's short locks through the busy
     // timeout. A file in write-ahead mode stays in that mode.
-    if (readOnly || sqlite3_db_readonly(m_db, "main") == 1)
+    if (readOnly || IsReadOnly())
         return;
     // Every commit reaches the disk before Update returns.
     Execute("PRAGMA synchronous=FULL");
@@ -215,6 +216,21 @@ long long Database::ChangeCount() const noexcept
     return sqlite3_total_changes64(m_db);
 }
 
+bool Database::IsReadOnly() const noexcept
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+long long Database::LastInsertKey() const noexcept
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+long long Database::RowsChangedByLast() const noexcept
+{
+    return sqlite3_changes64(m_db);
+}
+
 void Database::AddStream(ChunkStream* stream)
 {
     if (std::find(m_streams.begin(), m_streams.end(), stream) == m_streams.end())
@@ -239,7 +255,7 @@ void Database::SuspendStreams() noexcept
 
 Statement::Statement(Database& db, std::string sql) : m_db(db), m_sql(std::move(sql))
 {
-    int rc = sqlite3_prepare_v3(m_db.Handle(), m_sql.c_str(), static_cast<int>(m_sql.size()), SQLITE_PREPARE_PERSISTENT,
+    int rc = sqlite3_prepare_v3(m_db.m_db, m_sql.c_str(), static_cast<int>(m_sql.size()), SQLITE_PREPARE_PERSISTENT,
                                 &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
@@ -302,9 +318,43 @@ long long Statement::ColumnInt64(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
-int Statement::ColumnType(int column) const
+namespace {
+
+SqlType TypeOfCode(int code)
 {
-    return sqlite3_column_type(m_stmt, column);
+    switch (code) {
+    case SQLITE_INTEGER:
+        return SqlType::Integer;
+    case SQLITE_FLOAT:
+        return SqlType::Real;
+    case SQLITE_TEXT:
+        return SqlType::Text;
+    case SQLITE_BLOB:
+        return SqlType::Blob;
+    default:
+        return SqlType::Null;
+    }
+}
+
+} // namespace
+
+SqlType Statement::ColumnType(int column) const
+{
+    return TypeOfCode(sqlite3_column_type(m_stmt, column));
+}
+
+SqlType Statement::ColumnNamedType(int column) const
+{
+    const std::string name = ColumnText(column);
+    if (name == "integer")
+        return SqlType::Integer;
+    if (name == "real")
+        return SqlType::Real;
+    if (name == "text")
+        return SqlType::Text;
+    if (name == "blob")
+        return SqlType::Blob;
+    return SqlType::Null;
 }
 
 std::string Statement::ColumnText(int column) const
@@ -312,7 +362,7 @@ std::string Statement::ColumnText(int column) const
     const unsigned char* text = sqlite3_column_text(m_stmt, column);
     int bytes = sqlite3_column_bytes(m_stmt, column);
     if (!text) {
-        if (sqlite3_errcode(m_db.Handle()) == SQLITE_NOMEM)
+        if (sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
             m_db.Fail(SQLITE_NOMEM);
         return std::string();
     }
@@ -332,7 +382,7 @@ SqlValue Statement::ColumnValue(int column) const
         const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, column));
         int bytes = sqlite3_column_bytes(m_stmt, column);
         if (!data) {
-            if (bytes > 0 || sqlite3_errcode(m_db.Handle()) == SQLITE_NOMEM)
+            if (bytes > 0 || sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
                 m_db.Fail(SQLITE_NOMEM);
             return SqlBlob();
         }
@@ -353,12 +403,55 @@ Statement& StatementCache::Get(const std::string& sql)
     return *it->second;
 }
 
+// BlobReader
+
+bool BlobReader::Open(Database& db, const std::string& table, const std::string& column, long long key)
+{
+    Close();
+    if (AdoTracing())
+        AdoTrace(("blob " + table + "." + column).c_str());
+    int rc = sqlite3_blob_open(db.m_db, "main", table.c_str(), column.c_str(), key, 0, &m_blob);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        // A value of another kind, or no such row: the caller finds out which.
+        if (rc == SQLITE_ERROR)
+            return false;
+        db.Fail(rc);
+    }
+    m_db = &db;
+    return true;
+}
+
+long long BlobReader::Size() const noexcept
+{
+    return m_blob ? sqlite3_blob_bytes(m_blob) : 0;
+}
+
+void BlobReader::Read(BYTE* out, long long count, long long offset)
+{
+    int rc = sqlite3_blob_read(m_blob, out, static_cast<int>(count), static_cast<int>(offset));
+    if (rc == SQLITE_OK)
+        return;
+    if (rc == SQLITE_ABORT)
+        AdoFail(E_FAIL, "The record changed while its data was being read.");
+    m_db->Fail(rc);
+}
+
+void BlobReader::Close() noexcept
+{
+    if (m_blob) {
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+    }
+}
+
 // WriteTransaction
 
 WriteTransaction::WriteTransaction(Database& db) : m_db(db)
 {
     m_db.SuspendStreams();
-    if (sqlite3_get_autocommit(m_db.Handle()) == 0)
+    if (sqlite3_get_autocommit(m_db.m_db) == 0)
         AdoFail(adErrIllegalOperation, "A transaction is already open on this connection.");
     m_db.Execute("BEGIN IMMEDIATE");
     m_open = true;
@@ -366,8 +459,8 @@ WriteTransaction::WriteTransaction(Database& db) : m_db(db)
 
 WriteTransaction::~WriteTransaction()
 {
-    if (m_open && sqlite3_get_autocommit(m_db.Handle()) == 0)
-        sqlite3_exec(m_db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_open && sqlite3_get_autocommit(m_db.m_db) == 0)
+        sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void WriteTransaction::Commit()
@@ -376,4 +469,4 @@ void WriteTransaction::Commit()
     m_open = false;
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

@@ -1,10 +1,8 @@
-#include "afx/ado/table_shape.h"
+#include "afx/ado/table_shape_p.h"
 
-#include <sqlite3.h>
+#include "afx/ado/ado_failure_p.h"
 
-#include "afx/ado/ado_failure.h"
-
-namespace adoimpl {
+namespace afx::internal {
 
 namespace {
 
@@ -105,4 +103,4 @@ TableShape ReadTableShape(Database& db, const std::string& name)
     return shape;
 }
 
-} // namespace adoimpl
+} // namespace afx::internal

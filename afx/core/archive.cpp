@@ -33,7 +33,7 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
     if (lpBuf && nBufSize >= nMinBufSize) {
         m_lpBufStart = static_cast<BYTE*>(lpBuf);
     } else {
-        m_ownBuffer.reset(static_cast<BYTE*>(AfxAllocate(m_nBufSize)));
+        m_ownBuffer.reset(static_cast<BYTE*>(afx::internal::Allocate(m_nBufSize)));
         m_lpBufStart = m_ownBuffer.get();
     }
     m_lpBufCur = m_lpBufStart;
@@ -410,7 +410,7 @@ void CArchive::ReadString(CString& str)
             wide.resize(at + n / 2);
             return reinterpret_cast<BYTE*>(wide.data() + at);
         });
-        text = CString(AfxRaisingMemoryException([&wide] { return AfxWideToMultiByte({wide.data(), wide.size()}); }));
+        text = CString(afx::internal::RaisingMemoryException([&wide] { return AfxWideToMultiByte({wide.data(), wide.size()}); }));
     }
     str = std::move(text);
 }

@@ -21,8 +21,8 @@ protected:
         T data;
 
         // A node that cannot be had raises CMemoryException*.
-        static void* operator new(std::size_t nSize) { return AfxAllocate(nSize); }
-        static void operator delete(void* p) noexcept { AfxDeallocate(p); }
+        static void* operator new(std::size_t nSize) { return afx::internal::Allocate(nSize); }
+        static void operator delete(void* p) noexcept { afx::internal::Deallocate(p); }
     };
 
     CNode* m_pNodeHead = nullptr;

@@ -1,6 +1,6 @@
 #include "afx/core/memory.h"
 
-void* AfxAllocate(std::size_t nBytes)
+void* afx::internal::Allocate(std::size_t nBytes)
 {
     void* p = ::operator new(nBytes, std::nothrow);
     if (!p)
@@ -8,7 +8,7 @@ void* AfxAllocate(std::size_t nBytes)
     return p;
 }
 
-void AfxDeallocate(void* p) noexcept
+void afx::internal::Deallocate(void* p) noexcept
 {
     ::operator delete(p);
 }

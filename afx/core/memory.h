@@ -11,9 +11,26 @@
 
 [[noreturn]] void AfxThrowMemoryException();
 
+namespace afx::internal {
+
 // nBytes of memory, suitably aligned for any object; never null.
-void* AfxAllocate(std::size_t nBytes);
-void AfxDeallocate(void* p) noexcept;
+void* Allocate(std::size_t nBytes);
+void Deallocate(void* p) noexcept;
+
+// Runs f, which calls into standard library code that allocates on its own
+// (a text conversion, say), and raises the framework's memory exception in
+// place of the std::bad_alloc that code throws.
+template <class F>
+decltype(auto) RaisingMemoryException(F&& f)
+{
+    try {
+        return std::forward<F>(f)();
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}
+
+} // namespace afx::internal
 
 // The allocator of the framework's standard containers and strings.
 template <class T>
@@ -30,9 +47,9 @@ struct CAfxAllocator {
     {
         if (n > SIZE_MAX / sizeof(T))
             AfxThrowMemoryException();
-        return static_cast<T*>(AfxAllocate(n * sizeof(T)));
+        return static_cast<T*>(afx::internal::Allocate(n * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t) noexcept { AfxDeallocate(p); }
+    void deallocate(T* p, std::size_t) noexcept { afx::internal::Deallocate(p); }
 
     template <class U>
     bool operator==(const CAfxAllocator<U>&) const noexcept
@@ -41,20 +58,7 @@ struct CAfxAllocator {
     }
 };
 
-// Frees what AfxAllocate gave, for std::unique_ptr.
+// Frees what afx::internal::Allocate gave, for std::unique_ptr.
 struct CAfxDeallocator {
-    void operator()(void* p) const noexcept { AfxDeallocate(p); }
+    void operator()(void* p) const noexcept { afx::internal::Deallocate(p); }
 };
-
-// Runs f, which calls into standard library code that allocates on its own
-// (a text conversion, say), and raises the framework's memory exception in
-// place of the std::bad_alloc that code throws.
-template <class F>
-decltype(auto) AfxRaisingMemoryException(F&& f)
-{
-    try {
-        return std::forward<F>(f)();
-    } catch (const std::bad_alloc&) {
-        AfxThrowMemoryException();
-    }
-}

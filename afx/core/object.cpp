@@ -80,7 +80,7 @@ CObject* AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject)
     return pObject && pObject->IsKindOf(pClass) ? pObject : nullptr;
 }
 
-CObject* AfxReadObjectOf(CArchive& ar, const CRuntimeClass* pClass)
+CObject* afx::internal::ReadObjectOf(CArchive& ar, const CRuntimeClass* pClass)
 {
     return ar.ReadObject(pClass);
 }

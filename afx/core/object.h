@@ -59,14 +59,14 @@ class CObject {
 public:
     // Objects come from the framework's memory: when there is none, new
     // raises CMemoryException*, as it does in MFC.
-    static void* operator new(std::size_t nSize) { return AfxAllocate(nSize); }
+    static void* operator new(std::size_t nSize) { return afx::internal::Allocate(nSize); }
     static void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept
     {
         return ::operator new(nSize, std::nothrow);
     }
     static void* operator new(std::size_t, void* p) noexcept { return p; }
-    static void operator delete(void* p) noexcept { AfxDeallocate(p); }
-    static void operator delete(void* p, const std::nothrow_t&) noexcept { AfxDeallocate(p); }
+    static void operator delete(void* p) noexcept { afx::internal::Deallocate(p); }
+    static void operator delete(void* p, const std::nothrow_t&) noexcept { afx::internal::Deallocate(p); }
     static void operator delete(void*, void*) noexcept {}
 
     virtual CRuntimeClass* GetRuntimeClass() const;
@@ -115,7 +115,7 @@ public: \
     DECLARE_DYNCREATE(class_name) \
     friend CArchive& operator>>(CArchive& ar, class_name*& pOb) \
     { \
-        pOb = static_cast<class_name*>(AfxReadObjectOf(ar, RUNTIME_CLASS(class_name))); \
+        pOb = static_cast<class_name*>(::afx::internal::ReadObjectOf(ar, RUNTIME_CLASS(class_name))); \
         return ar; \
     }
 
@@ -145,4 +145,6 @@ CObject* AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject);
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))
 
 // Reads an object reference and checks that it is of pClass (see CArchive::ReadObject).
-CObject* AfxReadObjectOf(CArchive& ar, const CRuntimeClass* pClass);
+namespace afx::internal {
+CObject* ReadObjectOf(CArchive& ar, const CRuntimeClass* pClass);
+} // namespace afx::internal

@@ -17,8 +17,33 @@ IMPLEMENT_DYNAMIC(CReplaceFile, CFile)
 
 namespace {
 
+// The folder that holds path.
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the link at path, described by link, may be followed. In a sticky
+// folder that anyone may write (as /tmp) any user can leave a link under a
+// name another is about to write, to steer that write to a file of their
+// choosing; such a link is followed only when it is this user's own or the
+// folder owner's, the rule by which the system keeps a plain open from
+// following it.
+bool MayFollow(const std::string& path, const struct stat& link)
+{
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat folder;
+    if (::stat(FolderOf(path).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || folder.st_uid == link.st_uid;
+}
+
 // Follows symbolic links from path to the name of the file they end at,
-// which need not exist yet. 0, or the errno that stopped it.
+// which need not exist yet. 0, or the errno that stopped it (EACCES for a
+// link that MayFollow refuses).
 int ResolveLinks(std::string& path)
 {
     for (int hops = 0;; ++hops) {
@@ -29,6 +54,8 @@ int ResolveLinks(std::string& path)
             return 0;
         if (hops == 40)
             return ELOOP;
+        if (!MayFollow(path, st))
+            return EACCES;
         char target[PATH_MAX];
         ssize_t n = ::readlink(path.c_str(), target, sizeof target);
         if (n < 0)
@@ -121,7 +148,7 @@ BOOL CReplaceFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pE
     if (int err = ResolveLinks(path))
         return fail(err);
     size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string dir = FolderOf(path);
     std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (base.empty() || base == "." || base == "..")
         return fail(EISDIR);

@@ -19,7 +19,10 @@
 //
 // What it promises besides:
 // - A symbolic link is written through: the file it names gets the new
-//   version and the link stays a link.
+//   version and the link stays a link. A link that another user left in a
+//   sticky folder open to all (as /tmp), where it could steer the write to
+//   any file, is refused (EACCES) unless it is the folder owner's, as the
+//   system refuses to follow it on a plain open.
 // - The new version keeps the old one's mode and owner; Open fails (EPERM)
 //   when the owner cannot be kept, rather than hand the file to another.
 // - A file that may not be written (no write permission for this user, or

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "afx/ole/bstr_p.h"
 #include "afx/ole/com_error.h"
 #include "afx/win32/codepage.h"
 
@@ -129,7 +130,7 @@ _bstr_t::_bstr_t(BSTR bstr, bool fCopy)
     if (!bstr)
         return;
     if (fCopy)
-        m_data = Make(std::u16string_view(bstr, SysStringLen(bstr)));
+        m_data = Make(afx::internal::BstrView(bstr));
     else
         m_data = Own(bstr);
 }
@@ -252,9 +253,7 @@ unsigned int _bstr_t::length() const noexcept
 
 std::u16string_view _bstr_t::view() const noexcept
 {
-    if (!m_data || !m_data->wide)
-        return {};
-    return std::u16string_view(m_data->wide, SysStringLen(m_data->wide));
+    return m_data ? afx::internal::BstrView(m_data->wide) : std::u16string_view();
 }
 
 int _bstr_t::Compare(const _bstr_t& s) const noexcept

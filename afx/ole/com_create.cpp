@@ -11,7 +11,7 @@ namespace {
 struct ComClass {
     CLSID clsid;
     std::string progId;
-    AfxCreateComObjectProc create;
+    afx::internal::CreateComObjectProc create;
 };
 
 struct ClassTable {
@@ -83,7 +83,7 @@ HRESULT CoInitializeEx(LPVOID, DWORD)
 
 void CoUninitialize() {}
 
-void AfxRegisterComClass(REFCLSID rclsid, const char* pszProgID, AfxCreateComObjectProc create)
+void afx::internal::RegisterComClass(REFCLSID rclsid, const char* pszProgID, afx::internal::CreateComObjectProc create)
 {
     ClassTable& table = Classes();
     std::lock_guard<std::mutex> guard(table.lock);
@@ -97,7 +97,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID rii
     *ppv = nullptr;
     if (pUnkOuter)
         return CLASS_E_NOAGGREGATION;
-    AfxCreateComObjectProc create = nullptr;
+    afx::internal::CreateComObjectProc create = nullptr;
     {
         ClassTable& table = Classes();
         std::lock_guard<std::mutex> guard(table.lock);

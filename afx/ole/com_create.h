@@ -33,5 +33,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
 HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid);
 
 // Makes a class creatable: create gives a new object asked for as riid.
-typedef HRESULT (*AfxCreateComObjectProc)(REFIID riid, void** ppv);
-void AfxRegisterComClass(REFCLSID rclsid, const char* pszProgID, AfxCreateComObjectProc create);
+namespace afx::internal {
+typedef HRESULT (*CreateComObjectProc)(REFIID riid, void** ppv);
+void RegisterComClass(REFCLSID rclsid, const char* pszProgID, CreateComObjectProc create);
+} // namespace afx::internal

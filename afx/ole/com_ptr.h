@@ -14,22 +14,6 @@
 #include "afx/ole/unknown.h"
 #include "afx/win32/codepage.h"
 
-// The identifier of an interface or class, which its header declares with
-// AFX_DECLARE_UUIDOF.
-template <class T>
-struct AfxUuidTraits;
-
-#define AFX_DECLARE_UUIDOF(type, guid)                       \
-    template <>                                              \
-    struct AfxUuidTraits<type> {                             \
-        static const GUID& uuid() noexcept { return guid; } \
-    }
-
-// The identifier of a type, as in __uuidof(Connection).
-#define __uuidof(type) (::AfxUuidTraits<type>::uuid())
-
-AFX_DECLARE_UUIDOF(IUnknown, IID_IUnknown);
-
 template <class Interface>
 class _com_ptr_t {
 public:

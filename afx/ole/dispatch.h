@@ -12,3 +12,4 @@ struct IDispatch : public IUnknown {
 protected:
     ~IDispatch() = default;
 };
+AFX_DECLARE_UUIDOF(IDispatch, IID_IDispatch);

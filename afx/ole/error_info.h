@@ -26,6 +26,7 @@ struct IErrorInfo : public IUnknown {
 protected:
     ~IErrorInfo() = default;
 };
+AFX_DECLARE_UUIDOF(IErrorInfo, IID_IErrorInfo);
 
 // Fills in a new error record; the record is then read through IErrorInfo.
 struct ICreateErrorInfo : public IUnknown {
@@ -38,6 +39,7 @@ struct ICreateErrorInfo : public IUnknown {
 protected:
     ~ICreateErrorInfo() = default;
 };
+AFX_DECLARE_UUIDOF(ICreateErrorInfo, IID_ICreateErrorInfo);
 
 struct ISupportErrorInfo : public IUnknown {
     // S_OK when the object leaves error information for failures of riid.
@@ -46,6 +48,7 @@ struct ISupportErrorInfo : public IUnknown {
 protected:
     ~ISupportErrorInfo() = default;
 };
+AFX_DECLARE_UUIDOF(ISupportErrorInfo, IID_ISupportErrorInfo);
 
 // A new, empty error record (reference count 1).
 HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);

@@ -7,13 +7,12 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 
-#include "afx/ui/dc.h"
-#include "afx/ui/dc_qt.h"
-#include "afx/win32/picture_header.h"
+#include "afx/ole/com_object.h"
+#include "afx/win32/dc_handles_p.h"
+#include "afx/win32/picture_header_p.h"
 
 const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
@@ -93,16 +92,16 @@ struct DecodedPicture {
 };
 
 // The name Qt's image plugins go by.
-const char* QtFormatName(afx::PictureFormat format)
+const char* QtFormatName(afx::internal::PictureFormat format)
 {
     switch (format) {
-    case afx::PictureFormat::Png:
+    case afx::internal::PictureFormat::Png:
         return "png";
-    case afx::PictureFormat::Jpeg:
+    case afx::internal::PictureFormat::Jpeg:
         return "jpeg";
-    case afx::PictureFormat::Bmp:
+    case afx::internal::PictureFormat::Bmp:
         return "bmp";
-    case afx::PictureFormat::Gif:
+    case afx::internal::PictureFormat::Gif:
         return "gif";
     }
     return "";
@@ -113,8 +112,8 @@ std::optional<DecodedPicture> Decode(QByteArray& bytes)
     // What the headers claim is checked against the bytes before Qt reads
     // them: Qt's decoders allocate what a header declares. Only the picture
     // formats get this far, whatever else Qt could parse (SVG, TIFF, icons).
-    const std::optional<afx::PictureHeader> header =
-        afx::ReadPictureHeader(afx::ByteView(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
+    const std::optional<afx::internal::PictureHeader> header =
+        afx::internal::ReadPictureHeader(afx::internal::ByteView(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
     if (!header)
         return std::nullopt;
     QBuffer buffer(&bytes);
@@ -152,37 +151,15 @@ LONG PixelsToHimetric(int pixels, int dpi)
 
 // ---- The picture object -------------------------------------------------------------
 
-class BitmapPicture final : public IPicture {
+class BitmapPicture final : public afx::internal::ComObject<IPicture> {
 public:
     explicit BitmapPicture(DecodedPicture decoded)
         : m_image(std::move(decoded.image)),
           m_dpiX(decoded.dpiX),
           m_dpiY(decoded.dpiY),
           m_hmWidth(PixelsToHimetric(m_image.width(), m_dpiX)),
-          m_hmHeight(PixelsToHimetric(m_image.height(), m_dpiY)),
-          m_cRef(1)
+          m_hmHeight(PixelsToHimetric(m_image.height(), m_dpiY))
     {
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
-    {
-        if (!ppvObject)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IPicture) {
-            *ppvObject = static_cast<IPicture*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_cRef;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HRESULT STDMETHODCALLTYPE get_Type(SHORT* pType) override
@@ -217,7 +194,6 @@ private:
     const int m_dpiY;
     const LONG m_hmWidth;
     const LONG m_hmHeight;
-    std::atomic<ULONG> m_cRef;
 };
 
 // A HIMETRIC position along one axis of the picture as a whole picture pixel:
@@ -233,7 +209,7 @@ HRESULT BitmapPicture::Render(HDC hDC, LONG x, LONG y, LONG cx, LONG cy, OLE_XPO
                               OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
                               LPCRECT /*pRcWBounds: metafiles only*/)
 {
-    QPainter* painter = AfxGetPainter(hDC);
+    QPainter* painter = afx::internal::PainterOf(hDC);
     if (!painter)
         return E_INVALIDARG;
     if (cxSrc == 0 || cySrc == 0)

@@ -47,6 +47,7 @@ struct IPicture : public IUnknown {
 protected:
     ~IPicture() = default;
 };
+AFX_DECLARE_UUIDOF(IPicture, IID_IPicture);
 
 // Reads a picture from the stream and decodes it. lSize is the number of
 // bytes to read (fewer if the stream ends first), or 0 to read to the end of

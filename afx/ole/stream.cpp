@@ -23,33 +23,16 @@ HRESULT WriteFailure(CException* e)
 
 } // namespace
 
-CArchiveStream::CArchiveStream(CArchive* pArchive) : m_pArchive(pArchive), m_cRef(0) {}
-
-HRESULT CArchiveStream::QueryInterface(REFIID riid, void** ppvObject)
+CArchiveStream::CArchiveStream(CArchive* pArchive)
+    : m_pArchive(pArchive)
 {
-    if (!ppvObject)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-        *ppvObject = static_cast<IStream*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
 }
 
-ULONG CArchiveStream::AddRef()
+void* CArchiveStream::FindInterface(REFIID riid)
 {
-    return ++m_cRef;
-}
-
-ULONG CArchiveStream::Release()
-{
-    // The owner destroys the object; the count only serves callers that
-    // balance their references.
-    if (m_cRef > 0)
-        --m_cRef;
-    return m_cRef;
+    if (riid == IID_ISequentialStream)
+        return static_cast<IStream*>(this);
+    return ComObjectBase::FindInterface(riid);
 }
 
 HRESULT CArchiveStream::Read(void* pv, ULONG cb, ULONG* pcbRead)

@@ -3,6 +3,7 @@
 // OleLoadPicture.
 #pragma once
 
+#include "afx/ole/com_object.h"
 #include "afx/ole/unknown.h"
 
 class CArchive;
@@ -71,6 +72,7 @@ struct ISequentialStream : public IUnknown {
 protected:
     ~ISequentialStream() = default;
 };
+AFX_DECLARE_UUIDOF(ISequentialStream, IID_ISequentialStream);
 
 struct IStream : public ISequentialStream {
     virtual HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
@@ -89,6 +91,7 @@ struct IStream : public ISequentialStream {
 protected:
     ~IStream() = default;
 };
+AFX_DECLARE_UUIDOF(IStream, IID_IStream);
 
 // An IStream over an archive: Read takes bytes from a loading archive (large
 // reads go straight from the archive's file, so a memory file over a
@@ -98,18 +101,12 @@ protected:
 // name. Framework exceptions never leave a method: they become HRESULTs.
 //
 // The object lives where its owner put it, normally on the stack beside the
-// archive: AddRef and Release keep a count for the callee's bookkeeping, but
-// Release never deletes it. The archive must outlive every use of the stream.
-class CArchiveStream : public IStream {
+// archive (an OwnerHeldComObject): AddRef and Release keep a count for the
+// callee's bookkeeping, but Release never deletes it. The archive must outlive every use of the stream.
+class CArchiveStream : public afx::internal::OwnerHeldComObject<IStream> {
 public:
     explicit CArchiveStream(CArchive* pArchive);
-    virtual ~CArchiveStream() = default;
-    CArchiveStream(const CArchiveStream&) = delete;
-    CArchiveStream& operator=(const CArchiveStream&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    ~CArchiveStream() override = default;
 
     HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override;
     HRESULT STDMETHODCALLTYPE Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
@@ -129,6 +126,6 @@ public:
 
     CArchive* m_pArchive;
 
-private:
-    ULONG m_cRef;
+protected:
+    void* FindInterface(REFIID riid) override;
 };

@@ -69,6 +69,20 @@ inline bool operator!=(const GUID& a, const GUID& b)
 
 extern const IID IID_IUnknown;
 
+// The identifier of an interface or class, which its header declares with
+// AFX_DECLARE_UUIDOF.
+template <class T>
+struct AfxUuidTraits;
+
+#define AFX_DECLARE_UUIDOF(type, guid)                       \
+    template <>                                              \
+    struct AfxUuidTraits<type> {                             \
+        static const GUID& uuid() noexcept { return guid; } \
+    }
+
+// The identifier of a type, as in __uuidof(Connection).
+#define __uuidof(type) (::AfxUuidTraits<type>::uuid())
+
 struct IUnknown {
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) = 0;
     virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
@@ -77,3 +91,5 @@ struct IUnknown {
 protected:
     ~IUnknown() = default;
 };
+
+AFX_DECLARE_UUIDOF(IUnknown, IID_IUnknown);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "afx/ole/bstr_p.h"
 #include "afx/ole/com_error.h"
 #include "afx/win32/codepage.h"
 
@@ -72,7 +73,7 @@ HRESULT ToInteger(const VARIANT& v, long long* out)
         return S_OK;
     }
     case VT_BSTR: {
-        std::string text = AfxWideToMultiByte(std::u16string_view(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)),
+        std::string text = AfxWideToMultiByte(afx::internal::BstrView(v.bstrVal),
                                               CP_UTF8);
         const char* begin = text.c_str();
         while (*begin == ' ' || *begin == '\t')
@@ -101,7 +102,7 @@ HRESULT ToDouble(const VARIANT& v, double* out)
         return S_OK;
     }
     if (v.vt == VT_BSTR) {
-        std::string text = AfxWideToMultiByte(std::u16string_view(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)),
+        std::string text = AfxWideToMultiByte(afx::internal::BstrView(v.bstrVal),
                                               CP_UTF8);
         const char* begin = text.c_str();
         char* end = nullptr;
@@ -127,7 +128,7 @@ HRESULT ToText(const VARIANT& v, std::u16string* out)
     case VT_EMPTY:
         break;
     case VT_BSTR:
-        out->assign(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal));
+        out->assign(afx::internal::BstrView(v.bstrVal));
         return S_OK;
     case VT_BOOL:
         text = v.boolVal ? "True" : "False";
@@ -518,8 +519,7 @@ bool _variant_t::operator==(const VARIANT& other) const noexcept
     case VT_ERROR:
         return scode == other.scode;
     case VT_BSTR:
-        return std::u16string_view(bstrVal ? bstrVal : u"", SysStringLen(bstrVal)) ==
-               std::u16string_view(other.bstrVal ? other.bstrVal : u"", SysStringLen(other.bstrVal));
+        return afx::internal::BstrView(bstrVal) == afx::internal::BstrView(other.bstrVal);
     case VT_DISPATCH:
     case VT_UNKNOWN:
         return punkVal == other.punkVal;

@@ -3,28 +3,16 @@
 #include <QColor>
 #include <QPaintDevice>
 #include <QPainter>
-#include <mutex>
-#include <unordered_map>
 
 #include "afx/ui/dc_qt.h"
+#include "afx/win32/dc_handles_p.h"
+
+using afx::internal::PainterOf;
 
 namespace {
 
 // The screen resolution assumed where there is no device to ask.
 constexpr int kDefaultDpi = 96;
-
-// Live handles and the CDC that owns each.
-struct HandleMap {
-    std::mutex lock;
-    std::unordered_map<HDC, CDC*> owners;
-};
-
-HandleMap& Handles()
-{
-    // Never destroyed: a CDC may outlive static destruction order.
-    static HandleMap* map = new HandleMap;
-    return *map;
-}
 
 } // namespace
 
@@ -37,28 +25,21 @@ CDC::~CDC()
 
 void CDC::SetHandle(HDC hDC)
 {
-    HandleMap& map = Handles();
-    std::lock_guard<std::mutex> guard(map.lock);
     if (m_hDC)
-        map.owners.erase(m_hDC);
+        afx::internal::RetireDcHandle(m_hDC);
     m_hDC = hDC;
     if (m_hDC)
-        map.owners[m_hDC] = this;
+        afx::internal::RegisterDcHandle(m_hDC, this);
 }
 
 CDC* CDC::FromHandle(HDC hDC)
 {
-    if (!hDC)
-        return nullptr;
-    HandleMap& map = Handles();
-    std::lock_guard<std::mutex> guard(map.lock);
-    auto it = map.owners.find(hDC);
-    return it == map.owners.end() ? nullptr : it->second;
+    return static_cast<CDC*>(afx::internal::DcHandleOwner(hDC));
 }
 
 int CDC::GetDeviceCaps(int nIndex) const
 {
-    QPainter* painter = AfxGetPainter(m_hDC);
+    QPainter* painter = PainterOf(m_hDC);
     QPaintDevice* device = painter ? painter->device() : nullptr;
     if (!device)
         return 0;
@@ -110,7 +91,7 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
 {
-    QPainter* painter = AfxGetPainter(m_hDC);
+    QPainter* painter = PainterOf(m_hDC);
     if (!painter || cx <= 0 || cy <= 0)
         return;
     painter->fillRect(QRect(x, y, cx, cy), QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr)));
@@ -123,12 +104,20 @@ CPainterDC::CPainterDC(QPaintDevice* pDevice) : m_pPainter(nullptr)
         if (m_ownPainter->begin(pDevice))
             m_pPainter = m_ownPainter.get();
     }
-    SetHandle(reinterpret_cast<HDC>(this));
+    RegisterPainterHandle();
 }
 
 CPainterDC::CPainterDC(QPainter* pPainter) : m_pPainter(pPainter)
 {
-    SetHandle(reinterpret_cast<HDC>(this));
+    RegisterPainterHandle();
+}
+
+void CPainterDC::RegisterPainterHandle()
+{
+    m_hDC = reinterpret_cast<HDC>(this);
+    afx::internal::RegisterDcHandle(m_hDC, static_cast<CDC*>(this), [](const void* owner) {
+        return static_cast<const CPainterDC*>(static_cast<const CDC*>(owner))->GetPainter();
+    });
 }
 
 CPainterDC::~CPainterDC()
@@ -145,8 +134,3 @@ QPainter* CPainterDC::GetPainter() const
     return m_pPainter && m_pPainter->isActive() ? m_pPainter : nullptr;
 }
 
-QPainter* AfxGetPainter(HDC hDC)
-{
-    auto* dc = dynamic_cast<CPainterDC*>(CDC::FromHandle(hDC));
-    return dc ? dc->GetPainter() : nullptr;
-}

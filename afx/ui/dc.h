@@ -30,9 +30,6 @@ typedef DWORD* LPCOLORREF;
 #define LOGPIXELSX 88 // pixels per logical inch, across
 #define LOGPIXELSY 90 // pixels per logical inch, down
 
-// HIMETRIC units (hundredths of a millimetre) in an inch.
-#define HIMETRIC_PER_INCH 2540
-
 class CDC {
 public:
     // A CDC with no device: m_hDC is null, the device capabilities are 0 and

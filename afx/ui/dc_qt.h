@@ -25,10 +25,10 @@ public:
     QPainter* GetPainter() const;
 
 private:
+    // Makes this CDC's handle stand for its painter (see dc_handles_p.h).
+    void RegisterPainterHandle();
+
     std::unique_ptr<QPainter> m_ownPainter;
     QPainter* m_pPainter;
 };
 
-// The active painter behind a live device context handle; null for a null,
-// unknown or dead handle, or a painter that is not active.
-QPainter* AfxGetPainter(HDC hDC);

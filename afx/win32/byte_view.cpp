@@ -1,8 +1,8 @@
-#include "afx/win32/byte_view.h"
+#include "afx/win32/byte_view_p.h"
 
 #include <cstring>
 
-namespace afx {
+namespace afx::internal {
 
 std::optional<BYTE> ByteView::Byte(std::size_t offset) const
 {
@@ -73,4 +73,4 @@ bool ByteView::Matches(std::size_t offset, const char* bytes, std::size_t count)
     return Has(offset, count) && std::memcmp(m_data + offset, bytes, count) == 0;
 }
 
-} // namespace afx
+} // namespace afx::internal

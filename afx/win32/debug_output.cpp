@@ -5,12 +5,15 @@
 #include <cstring>
 #include <utility>
 
+#include "afx/win32/trace_hook_p.h"
+
 namespace {
 
-AfxDebugListener& Listener()
+afx::internal::TraceHook<void(LPCSTR)>& Listener()
 {
-    static AfxDebugListener listener;
-    return listener;
+    // Never destroyed: a static destructor may still write a message.
+    static auto* listener = new afx::internal::TraceHook<void(LPCSTR)>;
+    return *listener;
 }
 
 FILE* LogFile()
@@ -32,8 +35,7 @@ void OutputDebugStringA(LPCSTR lpOutputString)
 {
     if (!lpOutputString)
         return;
-    if (Listener())
-        Listener()(lpOutputString);
+    Listener()(lpOutputString);
     if (FILE* file = LogFile()) {
         std::fputs(lpOutputString, file);
         size_t n = std::strlen(lpOutputString);
@@ -45,5 +47,5 @@ void OutputDebugStringA(LPCSTR lpOutputString)
 
 AfxDebugListener AfxSetDebugListener(AfxDebugListener listener)
 {
-    return std::exchange(Listener(), std::move(listener));
+    return Listener().Set(std::move(listener));
 }

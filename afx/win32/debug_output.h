@@ -10,7 +10,8 @@
 void OutputDebugStringA(LPCSTR lpOutputString);
 #define OutputDebugString OutputDebugStringA
 
-// Installs a listener that receives every message; an empty function removes
-// it. Returns the previous listener.
+// Installs a listener that receives every message, on the thread that sends
+// it; an empty function removes it. Returns the previous listener. Safe to
+// call while other threads send messages.
 using AfxDebugListener = std::function<void(LPCSTR)>;
 AfxDebugListener AfxSetDebugListener(AfxDebugListener listener);

@@ -1,10 +1,10 @@
-#include "afx/win32/icon_ani.h"
+#include "afx/win32/icon_ani_p.h"
 
 #include <cstring>
 
-#include "afx/win32/icon_limits.h"
+#include "afx/win32/icon_limits_p.h"
 
-namespace afx::icon {
+namespace afx::internal {
 namespace {
 
 constexpr std::size_t kChunkHeader = 8;
@@ -173,4 +173,4 @@ std::optional<AnimatedCursor> ReadAnimatedCursor(ByteView file)
     return cursor;
 }
 
-} // namespace afx::icon
+} // namespace afx::internal

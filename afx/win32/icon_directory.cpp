@@ -1,9 +1,9 @@
-#include "afx/win32/icon_directory.h"
+#include "afx/win32/icon_directory_p.h"
 
 #include <cstdint>
 #include <tuple>
 
-namespace afx::icon {
+namespace afx::internal {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 6;
@@ -72,4 +72,4 @@ std::optional<Candidate> ChooseImage(const std::vector<Candidate>& candidates, i
     return *best;
 }
 
-} // namespace afx::icon
+} // namespace afx::internal

@@ -1,4 +1,4 @@
-#include "afx/win32/icon_image_qt.h"
+#include "afx/win32/icon_image_qt_p.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "afx/win32/icon_limits.h"
-#include "afx/win32/picture_header.h"
+#include "afx/win32/icon_limits_p.h"
+#include "afx/win32/picture_header_p.h"
 
-namespace afx::icon {
+namespace afx::internal {
 namespace {
 
 // BITMAPINFOHEADER fields, by offset.
@@ -256,4 +256,4 @@ QImage DecodeIconImage(ByteView image)
     return DecodeDib(image);
 }
 
-} // namespace afx::icon
+} // namespace afx::internal

@@ -4,14 +4,14 @@
 #include <optional>
 #include <vector>
 
-#include "afx/win32/icon_ani.h"
-#include "afx/win32/icon_directory.h"
+#include "afx/win32/icon_ani_p.h"
+#include "afx/win32/icon_directory_p.h"
 #include "afx/win32/icon_handle_qt.h"
-#include "afx/win32/icon_image_qt.h"
-#include "afx/win32/icon_limits.h"
+#include "afx/win32/icon_image_qt_p.h"
+#include "afx/win32/icon_limits_p.h"
 #include "afx/win32/small_file_p.h"
 
-namespace afx::icon {
+namespace afx::internal {
 namespace {
 
 // A decoded image at the size it is wanted, with its hot spot.
@@ -125,18 +125,18 @@ HICON LoadAnimatedHandle(ByteView file, UINT type, int cx, int cy)
 }
 
 } // namespace
-} // namespace afx::icon
+} // namespace afx::internal
 
 HICON AfxLoadIconFromMemory(const BYTE* pData, SIZE_T nSize, UINT uType, int cx, int cy)
 {
-    using namespace afx::icon;
+    using namespace afx::internal;
     if (!pData || nSize == 0 || nSize > kMaxFileBytes)
         return nullptr;
     if (uType != IMAGE_ICON && uType != IMAGE_CURSOR)
         return nullptr;
     if (cx < 0 || cy < 0 || cx > kMaxDimension || cy > kMaxDimension)
         return nullptr;
-    const afx::ByteView file(pData, nSize);
+    const afx::internal::ByteView file(pData, nSize);
     if (IsAnimatedCursor(file))
         return LoadAnimatedHandle(file, uType, cx, cy);
     return LoadStillHandle(file, uType, cx, cy);
@@ -154,7 +154,7 @@ HANDLE LoadImageA(HINSTANCE /*hInst*/, LPCSTR name, UINT type, int cx, int cy, U
         if (cy == 0)
             cy = AFX_DEFAULT_ICON_SIZE;
     }
-    std::optional<std::vector<BYTE>> bytes = afx::internal::ReadSmallRegularFile(name, afx::icon::kMaxFileBytes);
+    std::optional<std::vector<BYTE>> bytes = afx::internal::ReadSmallRegularFile(name, afx::internal::kMaxFileBytes);
     if (!bytes)
         return nullptr;
     return AfxLoadIconFromMemory(bytes->data(), bytes->size(), type, cx, cy);

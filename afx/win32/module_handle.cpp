@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,39 @@ HMODULE ExecutableHandle()
     return handle;
 }
 
+// True when the file name is the name followed by a version suffix, as in
+// libkestrum.so.0.1 for libkestrum.so: a dot, then digits and dots.
+bool IsVersionOf(std::string_view fileName, std::string_view name)
+{
+    if (fileName.size() <= name.size() + 1 || fileName.substr(0, name.size()) != name || fileName[name.size()] != '.')
+        return false;
+    std::string_view suffix = fileName.substr(name.size() + 1);
+    return suffix.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+// The path of the first loaded object whose file name is a version of the
+// name; empty when none is.
+std::string LoadedVersionOf(std::string_view name)
+{
+    struct Search {
+        std::string_view name;
+        std::string path;
+    } search{name, {}};
+    ::dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void* data) {
+            auto* search = static_cast<Search*>(data);
+            std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            size_t slash = path.rfind('/');
+            std::string_view fileName = slash == std::string_view::npos ? path : path.substr(slash + 1);
+            if (!IsVersionOf(fileName, search->name))
+                return 0;
+            search->path = path;
+            return 1;
+        },
+        &search);
+    return search.path;
+}
+
 } // namespace
 
 HMODULE AfxGetModuleOfAddress(const void* pAddress)
@@ -51,6 +85,15 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName)
     if (!lpModuleName)
         return ExecutableHandle();
     void* handle = ::dlopen(lpModuleName, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle && !std::strchr(lpModuleName, '/')) {
+        // A shared library is loaded under its versioned name
+        // (libkestrum.so.0.1); a host names it without the version, as it
+        // named a DLL by its file name. The loader's own lookup by name knows
+        // only the exact name.
+        std::string path = LoadedVersionOf(lpModuleName);
+        if (!path.empty())
+            handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    }
     if (!handle)
         return nullptr;
     // RTLD_NOLOAD still counts a reference; the module stays loaded regardless.

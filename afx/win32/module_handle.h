@@ -9,7 +9,9 @@
 HMODULE AfxGetModuleOfAddress(const void* pAddress);
 
 // With a null name, the host executable's handle. Otherwise the loaded
-// shared library of that file name (or path), or null.
+// shared library of that file name (or path), or null. A file name without
+// the version finds the library loaded under its versioned name:
+// "libkestrum.so" finds libkestrum.so.0.1, as does "libkestrum.so.0".
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 #define GetModuleHandle GetModuleHandleA
 

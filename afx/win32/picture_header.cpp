@@ -1,10 +1,10 @@
-#include "afx/win32/picture_header.h"
+#include "afx/win32/picture_header_p.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace afx {
+namespace afx::internal {
 namespace {
 
 // ---- PNG: chunks of length, type, data and CRC ---------------------------------
@@ -282,4 +282,4 @@ std::optional<PictureHeader> ReadPictureHeader(ByteView bytes)
     return std::nullopt;
 }
 
-} // namespace afx
+} // namespace afx::internal

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "afx/core/text_p.h"
+#include "afx/win32/text_p.h"
 #include "afx/win32/registry.h"
 #include "afx/win32/registry_p.h"
 

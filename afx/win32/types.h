@@ -110,3 +110,7 @@ typedef POINT* LPPOINT;
 typedef SIZE* LPSIZE;
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
+
+// HIMETRIC units (hundredths of a millimetre) in an inch: the unit of OLE
+// picture sizes and of device-context conversions.
+#define HIMETRIC_PER_INCH 2540

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "afx/core/replace_file.h"
+#include "kestrum/model/res_item_limits.h"
 
 namespace cli {
 
@@ -154,6 +155,8 @@ std::string WriteFailure(const CFileException& error)
 {
     switch (error.m_lOsError) {
     case EACCES:
+        return "cannot write: the file or its folder is read-only, or it is a link that another user left in a "
+               "shared folder";
     case EROFS:
         return "cannot write: the file or its folder is read-only";
     case EWOULDBLOCK:
@@ -250,6 +253,12 @@ int ReadResource(const std::string& path, DWORD type, const std::string& store, 
 {
     if (int code = RequireRegularFile(path))
         return code;
+    // An item's record carries its length in 31 bits; the item itself would
+    // refuse the bytes, which would read as a file it cannot read.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && st.st_size > kMaxResItemDataSize)
+        return Fail(kFailed, path + ": too large to add (" + std::to_string(st.st_size) +
+                                 " bytes; a resource holds less than 2 GiB)");
     if (SameFile(path, store))
         return Fail(kUsage, path + ": this is " + what + " " + store + " itself; name another file to add");
     // Another command may be reading the same file at this moment; it lets

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,14 +20,13 @@
 #include "afx/ole/com_error.h"
 #include "apps/kestrum/cli.h"
 #include "kestrum/shareddb/db_location.h"
+#include "kestrum/shareddb/res_table.h"
 #include "kestrum/shareddb/row_item.h"
 
 namespace cli {
 
 namespace {
 
-const char kCreateTable[] = "CREATE TABLE RESTABLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, TYPE INTEGER, "
-                            "KEYWORD TEXT, CONTENT BLOB)";
 const char kRollbackJournal[] = "PRAGMA journal_mode=DELETE";
 
 // Above this a row's ID reads as the ID of a local library's item.
@@ -178,7 +178,8 @@ std::optional<DWORD> AddRow(const std::string& file, const _RecordsetPtr& rows, 
 
 // As RefuseOutputOnInput, and also for the journal and write-ahead log the
 // database keeps beside it under its own name: they come and go, and
-// replacing one damages the database as surely as replacing the file.
+// replacing one damages the database as surely as replacing the file. The
+// engine keeps them beside the file that the name leads to, links followed.
 int RefuseOutputOnDatabase(const std::string& out, const std::string& file)
 {
     if (int code = RefuseOutputOnInput(out, file, "the database"))
@@ -188,8 +189,9 @@ int RefuseOutputOnDatabase(const std::string& out, const std::string& file)
         return slash == std::string::npos ? std::make_pair(std::string("."), path)
                                           : std::make_pair(path.substr(0, slash + 1), path.substr(slash + 1));
     };
+    char resolved[PATH_MAX];
     auto [outDir, outName] = split(out);
-    auto [fileDir, fileName] = split(file);
+    auto [fileDir, fileName] = split(::realpath(file.c_str(), resolved) ? std::string(resolved) : file);
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         if (outName == fileName + suffix && SameFile(outDir, fileDir))
             return Fail(kUsage, out + ": the database " + file + " keeps its journal there; name another file to "
@@ -256,7 +258,7 @@ int Init(const Arguments& args)
         connection.CreateInstance(__uuidof(Connection));
         connection->Open(_bstr_t(ConnectionText(CString(file)).GetString()), _bstr_t(""), _bstr_t(""),
                          adConnectUnspecified);
-        connection->Execute(_bstr_t(kCreateTable));
+        connection->Execute(_bstr_t(kCreateResTableSql));
         // A rollback journal: between commits the file is whole by itself,
         // so a reader who may read it but not write its folder can open it.
         // A write-ahead log would need files beside it that such a reader

@@ -31,6 +31,7 @@ db export onto the database          | self.mdb          | db export self.mdb 1 
 db export onto another name of it    | ./self.mdb        | db export self.mdb 1 ./self.mdb
 db export onto a link to it          | db-link.mdb       | db export self.mdb 1 db-link.mdb
 db export onto its write-ahead log   | self.mdb-wal      | db export self.mdb 1 self.mdb-wal
+db export onto its journal by a link | self.mdb-journal  | db export db-link.mdb 1 self.mdb-journal
 db add of the database itself        | self.mdb          | db add self.mdb self.mdb --type video
 db add of a link to it               | db-link.mdb       | db add self.mdb db-link.mdb --type video
 lib extract onto the library         | lib.klib          | lib extract lib.klib 0x80000000 lib.klib
@@ -75,6 +76,21 @@ exec 9<&-
 expect 0 "the same export once the file is free" -- "$KESTRUM" db export "$db" 1 held.ico
 cmp -s held.ico "$DATA/icons/multi.ico" && ok "free file written" || fail "free file not written"
 
+# A link that another user left in a shared folder (as /tmp) is not written
+# through: it could lead the write to any file.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skip another user's link: only root can give a link to another user"
+else
+  mkdir -m 1777 shared
+  cp "$DATA/icons/multi.ico" victim.ico
+  print=$(fingerprint victim.ico)
+  ln -s ../victim.ico shared/planted.ico && chown -h 65534 shared/planted.ico
+  expect 1 "not written: through another user's link in a shared folder" -- \
+    "$KESTRUM" lib extract "$lib" 0x80000001 shared/planted.ico
+  has err "shared/planted.ico: cannot write" "not written: through another user's link: says so, naming the file"
+  unchanged victim.ico "$print" "not written: through another user's link: the file it names keeps its bytes"
+fi
+
 # Only regular files are read: a pipe or a device fails at once, where
 # opening it would wait forever or read nothing as if it were a file.
 mkfifo pipe
@@ -93,6 +109,14 @@ db add from /dev/zero             | db add self.mdb /dev/zero --type icon
 db list of a pipe                 | db list pipe
 db init on a pipe                 | db init pipe
 EOF
+# A file of 2 GiB or more is more than a resource can hold: it is refused
+# as too large, not reported as unreadable.
+truncate -s 2G huge.dat
+for add in "lib add lib.klib" "db add self.mdb"; do
+  read -ra words <<<"$add"
+  expect 1 "not added: $add of 2 GiB" -- "$KESTRUM" "${words[@]}" huge.dat --type video
+  has err "huge.dat: too large" "not added: $add of 2 GiB: says why"
+done
 unchanged "$lib" "$lib_print" "the library is as it was after the refused inputs"
 unchanged "$db" "$db_print" "the database is as it was after the refused inputs"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kestrum/kestrum.h"
+#include "tests/support/debug_lines.h"
 
 #ifdef _DEBUG
 #define new DEBUG_NEW
@@ -60,20 +61,6 @@ public:
     }
 };
 
-// Collects what reaches the debug output while it lives.
-class DebugOutput {
-public:
-    DebugOutput()
-    {
-        m_previous = AfxSetDebugListener([this](LPCSTR text) { m_lines.emplace_back(text); });
-    }
-    ~DebugOutput() { AfxSetDebugListener(m_previous); }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    AfxDebugListener m_previous;
-    std::vector<std::string> m_lines;
-};
 
 TEST(HostSource, FormatAndAppendFormatTakeCStringArguments)
 {
@@ -96,7 +83,7 @@ TEST(HostSource, TraceFormatsCStringArgumentsInADebugBuildOnly)
     DWORD dwID = doc.AddIcon(_T("cursor"), CString());
     int nEvaluated = 0;
     auto count = [&nEvaluated] { return ++nEvaluated; };
-    DebugOutput output;
+    DebugLines output;
     doc.Describe(dwID);
     CString strWhat(_T("items"));
     TRACE(_T("%d %s\n"), count(), strWhat);
@@ -105,12 +92,12 @@ TEST(HostSource, TraceFormatsCStringArgumentsInADebugBuildOnly)
     TRACE2("two %s %d\n", strWhat, 2);
     TRACE3("three %s %d %s\n", strWhat, 3, doc.m_strTitle);
     if (kDebugBuild) {
-        EXPECT_EQ(output.Lines(), (std::vector<std::string>{"described Doc: cursor (0x80000000)\n", "1 items\n",
+        EXPECT_EQ(output.lines, (std::vector<std::string>{"described Doc: cursor (0x80000000)\n", "1 items\n",
                                                              "plain\n", "one items\n", "two items 2\n",
                                                              "three items 3 Doc\n"}));
         EXPECT_EQ(nEvaluated, 1);
     } else {
-        EXPECT_TRUE(output.Lines().empty());
+        EXPECT_TRUE(output.lines.empty());
         EXPECT_EQ(nEvaluated, 0); // a release build does not even evaluate the arguments
     }
 }

@@ -19,7 +19,7 @@
 #include "kestrum/model/res_type.h"
 #include "tests/support/database_beside.h"
 #include "tests/support/resource_db.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -54,12 +54,13 @@ std::vector<unsigned char> FileBytes(const std::string& path)
 TEST(HostTour, RendersTheWindowAndTheFindersWithWhatWasPicked)
 {
     DatabaseBeside beside(std::filesystem::path(KESTRUM_HOST).parent_path());
-    ResourceDb db("tour");
+    ResourceDatabase db;
     beside.LinkTo(db.Path());
-    db.Insert("Database icon", RESTYPE_ICON, "shared", FileBytes(std::string(KESTRUM_TEST_DATA) + "/icons/multi.ico"));
-    ScratchDir scratch;
-    const std::string folder = scratch.Path() + "/pictures";
-    const std::string document = scratch.Path() + "/first run.klib";
+    db.Raw().Insert(
+        {0, "Database icon", RESTYPE_ICON, "shared", FileBytes(std::string(KESTRUM_TEST_DATA) + "/icons/multi.ico")});
+    ScratchFolder scratch;
+    const std::string folder = scratch.Dir() + "/pictures";
+    const std::string document = scratch.Dir() + "/first run.klib";
 
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

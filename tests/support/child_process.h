@@ -1,6 +1,7 @@
-// Other processes for tests that share files between processes: a body runs
-// in a forked child, optionally as an unprivileged user, and its result is
-// the child's exit status; a pipe tells the other side that a step is done.
+// Other processes for tests: a body runs in a forked child, optionally as an
+// unprivileged user, and its result is the child's exit status; a pipe tells
+// the other side that a step is done; the test program runs again with a
+// setting that a process reads only at its start.
 #pragma once
 
 #include <grp.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +70,25 @@ inline pid_t RunChildAs(const Account& account, const std::function<int()>& body
             geteuid() != account.uid)
             _exit(kCannotDropPrivileges);
         detail::RunAndExit(body);
+    }
+    return pid;
+}
+
+// Runs this test program again in a child process with one more environment
+// variable, running only the tests that filter names (disabled ones too: a
+// test meant only for such a child is named DISABLED_ so that the normal
+// run passes it by). For settings that a process reads once, at its start.
+inline pid_t RunThisProgramWith(const std::string& filter, const char* variable, const char* value)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv(variable, value, 1);
+        std::string filterArgument = "--gtest_filter=" + filter;
+        char program[] = "/proc/self/exe";
+        char alsoDisabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {program, filterArgument.data(), alsoDisabled, nullptr};
+        execv(program, argv);
+        _exit(127);
     }
     return pid;
 }

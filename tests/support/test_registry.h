@@ -12,11 +12,11 @@
 
 #include "afx/win32/registry_p.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 
 class TestRegistry {
 public:
-    explicit TestRegistry(const ScratchDir& scratch)
+    explicit TestRegistry(const ScratchFolder& scratch)
         : m_scratch(scratch),
           m_programs(scratch.Folder("programs on path")),
           m_storeEnv("AFX_REGISTRY_DIR", scratch.Folder("registry")),
@@ -30,9 +30,9 @@ public:
     // Writes the store file of a root ("HKEY_LOCAL_MACHINE"); its path.
     std::string Store(const std::string& root, const std::string& text, mode_t mode = 0644) const
     {
-        return m_scratch.File("registry/" + root + ".reg", text, mode);
+        return m_scratch.Write("registry/" + root + ".reg", text, mode);
     }
-    std::string StorePath(const std::string& root) const { return m_scratch.Path() + "/registry/" + root + ".reg"; }
+    std::string StorePath(const std::string& root) const { return m_scratch.Dir() + "/registry/" + root + ".reg"; }
 
     // A store whose browser key (the App Paths key of IEXPLORE.EXE) holds
     // the value line ("@=\"/path/to/program\"", say).
@@ -50,7 +50,7 @@ public:
     std::size_t OpenBefore() const { return m_openBefore; }
 
 private:
-    const ScratchDir& m_scratch;
+    const ScratchFolder& m_scratch;
     std::string m_programs;
     ScopedEnv m_storeEnv;
     ScopedEnv m_pathEnv;

@@ -8,20 +8,15 @@
 #include <fstream>
 
 #include "afx/afx.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() / ("afx-file-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    std::string Path(const char* name) const { return scratch.Path(name); }
 
-    std::filesystem::path dir;
+    ScratchFolder scratch;
 };
 
 TEST_F(FileTest, CreateTruncatesWritesAndReadsBack)

@@ -183,6 +183,58 @@ TEST_F(ReplaceFileTest, LinksAreWrittenThroughToTheFileTheyName)
     EXPECT_EQ(scratch.Names(), (std::set<std::string>{"sub", "link", "chain", "dangling"}));
 }
 
+// A link in a folder where anyone may make names but only their owners may
+// take them away (a sticky folder open to all, as /tmp) may have been left
+// there by another user to steer the write to a file of their choosing. It
+// is followed only when it is this user's own or the folder owner's, as the
+// system protects such links from being followed by a plain open.
+TEST_F(ReplaceFileTest, ALinkAnotherUserLeftInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    const uid_t me = ::geteuid();
+    const uid_t other = 65534;
+    struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, me, other, false},
+        {"my own link there", 01777, me, me, true},
+        {"the folder owner's link there", 01777, other, other, true},
+        {"another user's link in a folder that is not sticky", 0777, me, other, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, me, other, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = scratch.Path("shared");
+        const std::string link = folder + "/out";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+        scratch.Write("target", "precious");
+        ASSERT_EQ(::symlink(scratch.Path("target").c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+
+        CReplaceFile file;
+        CFileException error;
+        const bool opened = file.Open(link.c_str(), kWrite, &error);
+        EXPECT_EQ(opened, c.followed);
+        if (opened) {
+            Write(file, "written through");
+            file.Close();
+            EXPECT_EQ(scratch.Read("target"), "written through");
+        } else {
+            EXPECT_EQ(error.m_lOsError, EACCES);
+            EXPECT_EQ(scratch.Read("target"), "precious");
+        }
+        EXPECT_TRUE(IsLink(link));
+    }
+}
+
 TEST_F(ReplaceFileTest, TheNewVersionKeepsTheOldOnesModeAndOwner)
 {
     const std::string path = scratch.Path("doc");

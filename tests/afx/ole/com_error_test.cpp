@@ -3,6 +3,7 @@
 #include <string>
 
 #include "afx/ole/com_error.h"
+#include "afx/ole/com_object.h"
 #include "afx/ole/error_info.h"
 
 namespace {
@@ -103,20 +104,9 @@ TEST(ComError, CopiesShareTheRecordAndThrowByValue)
 }
 
 // An object that may or may not supply error information.
-class Source final : public ISupportErrorInfo {
+class Source final : public afx::internal::OwnerHeldComObject<ISupportErrorInfo> {
 public:
     explicit Source(bool supplies) : m_supplies(supplies) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_ISupportErrorInfo) {
-            *ppv = static_cast<ISupportErrorInfo*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override
     {
         return m_supplies && riid == IID_IUnknown ? S_OK : S_FALSE;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "afx/ole/com_object.h"
 #include "afx/ole/com_ptr.h"
 #include "afx/ole/dispatch.h"
 
@@ -15,34 +16,21 @@ protected:
     ~ITestThing() = default;
 };
 
+} // namespace
+
+AFX_DECLARE_UUIDOF(ITestThing, IID_ITestThing);
+
+namespace {
+
 int g_alive = 0;
 
-class TestThing final : public ITestThing {
+class TestThing final : public afx::internal::ComObject<ITestThing> {
 public:
     TestThing() { ++g_alive; }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_ITestThing) {
-            *ppv = static_cast<ITestThing*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     int Answer() override { return 42; }
 
 private:
-    ~TestThing() { --g_alive; }
-    ULONG m_refs = 1;
+    ~TestThing() override { --g_alive; }
 };
 
 HRESULT CreateTestThing(REFIID riid, void** ppv)
@@ -55,14 +43,13 @@ HRESULT CreateTestThing(REFIID riid, void** ppv)
 
 } // namespace
 
-AFX_DECLARE_UUIDOF(ITestThing, IID_ITestThing);
 _COM_SMARTPTR_TYPEDEF(ITestThing);
 
 namespace {
 
 class ComPtr : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { AfxRegisterComClass(CLSID_TestThing, "Afx.TestThing", &CreateTestThing); }
+    static void SetUpTestSuite() { afx::internal::RegisterComClass(CLSID_TestThing, "Afx.TestThing", &CreateTestThing); }
 };
 
 TEST_F(ComPtr, CreatesRegisteredClassesAndReleasesThemWithTheLastPointer)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "afx/ole/com_object.h"
 #include "afx/ui/dc_qt.h"
 #include "tests/afx/ole/picture_samples.h"
 #include "tests/support/peak_memory.h"
@@ -343,19 +344,11 @@ TEST(OleLoadPicture, SizeReadsThatManyBytesAndLeavesTheRest)
 namespace {
 
 // A stream for the reading rules: endless, failing, or lying about counts.
-class FakeStream : public IStream {
+class FakeStream : public afx::internal::OwnerHeldComObject<IStream> {
 public:
     enum Mode { endless, failing, overclaiming };
     explicit FakeStream(Mode mode) : m_mode(mode) {}
-    virtual ~FakeStream() = default;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override
-    {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override
     {
         m_requested += cb;

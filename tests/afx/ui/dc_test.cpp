@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "afx/ui/dc_qt.h"
+#include "afx/win32/dc_handles_p.h"
 
 namespace {
 
@@ -114,13 +115,13 @@ TEST(CDC, HandlesMapBackToTheirDeviceContextWhileItLives)
         EXPECT_EQ(dc.m_hDC, dc.GetSafeHdc());
         EXPECT_EQ(CDC::FromHandle(dc.GetSafeHdc()), &dc);
         EXPECT_EQ(CDC::FromHandle(dc2.GetSafeHdc()), &dc2);
-        ASSERT_NE(AfxGetPainter(dc.GetSafeHdc()), nullptr);
-        EXPECT_EQ(AfxGetPainter(dc.GetSafeHdc())->device(), &image);
-        EXPECT_EQ(AfxGetPainter(dc2.GetSafeHdc())->device(), &other);
+        ASSERT_NE(afx::internal::PainterOf(dc.GetSafeHdc()), nullptr);
+        EXPECT_EQ(afx::internal::PainterOf(dc.GetSafeHdc())->device(), &image);
+        EXPECT_EQ(afx::internal::PainterOf(dc2.GetSafeHdc())->device(), &other);
         gone = dc.GetSafeHdc();
     }
     EXPECT_EQ(CDC::FromHandle(gone), nullptr);
-    EXPECT_EQ(AfxGetPainter(gone), nullptr);
+    EXPECT_EQ(afx::internal::PainterOf(gone), nullptr);
     EXPECT_EQ(CDC::FromHandle(nullptr), nullptr);
     EXPECT_EQ(CDC::FromHandle(reinterpret_cast<HDC>(&image)), nullptr);
     // The painter the device context opened has ended: the image is free.
@@ -134,7 +135,7 @@ TEST(CDC, BorrowedPainterIsLeftRunning)
     QPainter painter(&image);
     {
         CPainterDC dc(&painter);
-        EXPECT_EQ(AfxGetPainter(dc.GetSafeHdc()), &painter);
+        EXPECT_EQ(afx::internal::PainterOf(dc.GetSafeHdc()), &painter);
         EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 20);
         dc.FillSolidRect(0, 0, 5, 5, RGB(0, 0, 255));
     }
@@ -160,7 +161,7 @@ TEST(CDC, WithoutADeviceNothingIsDrawnAndA96DpiScreenIsAssumed)
     QImage null;
     CPainterDC broken(&null);
     EXPECT_EQ(CDC::FromHandle(broken.GetSafeHdc()), &broken);
-    EXPECT_EQ(AfxGetPainter(broken.GetSafeHdc()), nullptr);
+    EXPECT_EQ(afx::internal::PainterOf(broken.GetSafeHdc()), nullptr);
     EXPECT_EQ(broken.GetDeviceCaps(HORZRES), 0);
     broken.FillSolidRect(0, 0, 10, 10, RGB(1, 2, 3));
 }

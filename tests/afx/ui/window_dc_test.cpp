@@ -9,6 +9,7 @@
 #include "afx/ui/dialog.h"
 #include "afx/ui/wnd.h"
 #include "afx/ui/wnd_p.h"
+#include "afx/win32/dc_handles_p.h"
 #include "tests/afx/ui/sample_dialogs.h"
 #include "tests/support/modal.h"
 
@@ -69,7 +70,7 @@ TEST_F(WindowDCTest, WhatAWindowDCDrawsShowsUntilTheWindowPaintsThereItself)
     ASSERT_NE(background, kRed);
     {
         CWindowDC dc(&window);
-        ASSERT_NE(AfxGetPainter(dc.GetSafeHdc()), nullptr) << "a picture's Render finds the painter by the handle";
+        ASSERT_NE(afx::internal::PainterOf(dc.GetSafeHdc()), nullptr) << "a picture's Render finds the painter by the handle";
         dc.FillSolidRect(10, 10, 170, 20, RGB(255, 0, 0));
     }
     QImage shown = Shown();
@@ -111,7 +112,7 @@ TEST_F(WindowDCTest, APaintDCDrawsInOnPaintOnly)
 
     // Outside the window's painting, and without a window, nothing is drawn.
     CPaintDC outside(&window);
-    EXPECT_EQ(AfxGetPainter(outside.GetSafeHdc()), nullptr);
+    EXPECT_EQ(afx::internal::PainterOf(outside.GetSafeHdc()), nullptr);
     outside.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
     CWindowDC none(nullptr);
     EXPECT_EQ(none.GetDeviceCaps(HORZRES), 0);

@@ -15,6 +15,7 @@
 
 #include "afx/win32/icon_handle_qt.h"
 #include "tests/afx/win32/icon_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace icon_test;
 
@@ -152,23 +153,13 @@ TEST(IconHandle, FramesAreStoredAsStraightArgbWithoutColourUnderTransparency)
 
 class IconFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/icon_files_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::string Write(const char* name, const Bytes& bytes)
     {
-        const std::string path = m_dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return m_scratch.Write(name, std::string(bytes.begin(), bytes.end()));
     }
 
-    std::string m_dir;
+    ScratchFolder m_scratch;
+    const std::string& m_dir = m_scratch.Dir();
 };
 
 TEST_F(IconFiles, LoadsWhatTheBytesWouldLoad)

@@ -1,7 +1,7 @@
 // The picture header check: what each format's container claims against the
 // bytes that are there. Every refused case starts from a picture that
 // passes, so the spoiling is what refuses it.
-#include "afx/win32/picture_header.h"
+#include "afx/win32/picture_header_p.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@ using namespace picture_samples;
 
 namespace {
 
-std::optional<afx::PictureHeader> Read(const QByteArray& bytes)
+std::optional<afx::internal::PictureHeader> Read(const QByteArray& bytes)
 {
-    return afx::ReadPictureHeader(afx::ByteView(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
+    return afx::internal::ReadPictureHeader(afx::internal::ByteView(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
 }
 
 QByteArray LittleEndian32(quint32 value)
@@ -53,15 +53,15 @@ TEST(PictureHeader, UnspoiltPicturesPassWithTheirFormat)
 {
     const struct {
         QByteArray bytes;
-        afx::PictureFormat format;
+        afx::internal::PictureFormat format;
     } pictures[] = {
-        {Encode(Quadrants(8, 8), "PNG"), afx::PictureFormat::Png},
-        {Encode(Quadrants(8, 8), "JPEG"), afx::PictureFormat::Jpeg},
-        {Encode(Quadrants(8, 8), "BMP"), afx::PictureFormat::Bmp},
-        {Gif(8, 8, {0, 1}), afx::PictureFormat::Gif},
+        {Encode(Quadrants(8, 8), "PNG"), afx::internal::PictureFormat::Png},
+        {Encode(Quadrants(8, 8), "JPEG"), afx::internal::PictureFormat::Jpeg},
+        {Encode(Quadrants(8, 8), "BMP"), afx::internal::PictureFormat::Bmp},
+        {Gif(8, 8, {0, 1}), afx::internal::PictureFormat::Gif},
     };
     for (const auto& picture : pictures) {
-        const std::optional<afx::PictureHeader> header = Read(picture.bytes);
+        const std::optional<afx::internal::PictureHeader> header = Read(picture.bytes);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->format, picture.format);
     }
@@ -196,8 +196,8 @@ TEST(PictureHeader, OtherBytesHaveNoPictureFormat)
     };
     for (const QByteArray& bytes : others) {
         SCOPED_TRACE(bytes.toHex().toStdString());
-        const afx::ByteView view(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size());
-        EXPECT_FALSE(afx::PictureFormatOf(view));
-        EXPECT_FALSE(afx::ReadPictureHeader(view));
+        const afx::internal::ByteView view(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size());
+        EXPECT_FALSE(afx::internal::PictureFormatOf(view));
+        EXPECT_FALSE(afx::internal::ReadPictureHeader(view));
     }
 }

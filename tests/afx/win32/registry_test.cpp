@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/scoped_env.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_registry.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
     }
     std::string Program(const char* name, mode_t mode = 0755)
     {
-        return m_scratch.File("programs on path/" + std::string(name), "#!/bin/sh\n", mode);
+        return m_scratch.Write("programs on path/" + std::string(name), "#!/bin/sh\n", mode);
     }
 
     // The text (with its zero) of a value of an open key, read in two
@@ -70,7 +70,7 @@ protected:
         return r;
     }
 
-    ScratchDir m_scratch;
+    ScratchFolder m_scratch;
     TestRegistry m_registry{m_scratch};
 };
 

@@ -10,7 +10,7 @@
 
 #include "tests/support/recording_program.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ TEST(ShellLaunch, ParametersArriveAsOneArgumentExactlyAsGiven)
         "\"/tmp/already quoted.txt\"",
     };
     for (const std::string& parameters : cases) {
-        ScratchDir scratch;
-        RecordingProgram program(scratch.Path());
+        ScratchFolder scratch;
+        RecordingProgram program(scratch.Dir());
         EXPECT_GT(Launch(program.Path().c_str(), parameters.c_str()), 32) << parameters;
         std::vector<RecordingProgram::Launch> launches = program.WaitForLaunches(1);
         ASSERT_EQ(launches.size(), 1u) << parameters;
@@ -54,8 +54,8 @@ TEST(ShellLaunch, ParametersArriveAsOneArgumentExactlyAsGiven)
 TEST(ShellLaunch, EmptyOrNullParametersGiveNoArgument)
 {
     for (LPCSTR parameters : {"", static_cast<LPCSTR>(nullptr)}) {
-        ScratchDir scratch;
-        RecordingProgram program(scratch.Path());
+        ScratchFolder scratch;
+        RecordingProgram program(scratch.Dir());
         EXPECT_GT(Launch(program.Path().c_str(), parameters), 32);
         std::vector<RecordingProgram::Launch> launches = program.WaitForLaunches(1);
         ASSERT_EQ(launches.size(), 1u);
@@ -65,19 +65,19 @@ TEST(ShellLaunch, EmptyOrNullParametersGiveNoArgument)
 
 TEST(ShellLaunch, ReturnsWhileTheProgramStillRuns)
 {
-    ScratchDir scratch;
+    ScratchFolder scratch;
     // Runs until the file its argument names appears (ten seconds at most),
     // then says it is done.
-    const std::string program = scratch.File("waiter",
+    const std::string program = scratch.Write("waiter",
                                              "#!/bin/sh\n"
                                              "i=0\n"
                                              "while [ ! -e \"$1\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
                                              "echo done > \"$1.done\"\n",
                                              0755);
-    const std::string go = scratch.Path() + "/go";
+    const std::string go = scratch.Dir() + "/go";
     ASSERT_GT(Launch(program.c_str(), go.c_str()), 32);
     EXPECT_FALSE(std::filesystem::exists(go + ".done")) << "the launch waited for the program";
-    scratch.File("go", "");
+    scratch.Write("go", "");
     for (int i = 0; i < 1000 && !std::filesystem::exists(go + ".done"); ++i)
         usleep(10000);
     EXPECT_TRUE(std::filesystem::exists(go + ".done"));
@@ -85,8 +85,8 @@ TEST(ShellLaunch, ReturnsWhileTheProgramStillRuns)
 
 TEST(ShellLaunch, LeavesNoChildBehind)
 {
-    ScratchDir scratch;
-    RecordingProgram program(scratch.Path());
+    ScratchFolder scratch;
+    RecordingProgram program(scratch.Dir());
     for (int i = 0; i < 3; ++i) {
         ASSERT_GT(Launch(program.Path().c_str(), "x"), 32);
         EXPECT_EQ(ChildProcesses(), std::vector<pid_t>{}) << "right after launch " << i;
@@ -101,10 +101,10 @@ TEST(ShellLaunch, LeavesNoChildBehind)
 
 TEST(ShellLaunch, TheProgramGetsNothingToReadAndNoneOfTheCallersFiles)
 {
-    ScratchDir scratch;
-    RecordingProgram program(scratch.Path());
+    ScratchFolder scratch;
+    RecordingProgram program(scratch.Dir());
     // Opened the old way, without close-on-exec, as a host's code might.
-    const std::string secret = scratch.File("open without cloexec", "secret");
+    const std::string secret = scratch.Write("open without cloexec", "secret");
     const int fd = ::open(secret.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_GT(Launch(program.Path().c_str(), "x"), 32);
@@ -118,8 +118,8 @@ TEST(ShellLaunch, TheProgramGetsNothingToReadAndNoneOfTheCallersFiles)
 
 TEST(ShellLaunch, RunsInTheGivenFolderOrInTheCurrentOne)
 {
-    ScratchDir scratch;
-    RecordingProgram program(scratch.Path());
+    ScratchFolder scratch;
+    RecordingProgram program(scratch.Dir());
     const std::string there = scratch.Folder("work folder");
     ASSERT_GT(Launch(program.Path().c_str(), "x", there.c_str()), 32);
     std::vector<RecordingProgram::Launch> launches = program.WaitForLaunches(1);
@@ -137,17 +137,17 @@ TEST(ShellLaunch, RunsInTheGivenFolderOrInTheCurrentOne)
 
 TEST(ShellLaunch, FindsTheProgramByNameOnPathOrRelativeToTheCurrentFolder)
 {
-    ScratchDir scratch;
-    RecordingProgram program(scratch.Path());
+    ScratchFolder scratch;
+    RecordingProgram program(scratch.Dir());
     const std::string elsewhere = scratch.Folder("elsewhere");
     {
-        ScopedEnv path("PATH", elsewhere + ":" + scratch.Path());
+        ScopedEnv path("PATH", elsewhere + ":" + scratch.Dir());
         ASSERT_GT(Launch("fake browser", "by name"), 32);
     }
     {
         // A relative path names the program in the current folder, not in
         // the folder the program is to run in.
-        ScopedCurrentFolder current(scratch.Path());
+        ScopedCurrentFolder current(scratch.Dir());
         ASSERT_GT(Launch("./fake browser", "relative", elsewhere.c_str()), 32);
     }
     std::vector<RecordingProgram::Launch> launches = program.WaitForLaunches(2);
@@ -159,12 +159,12 @@ TEST(ShellLaunch, FindsTheProgramByNameOnPathOrRelativeToTheCurrentFolder)
 
 TEST(ShellLaunch, NothingStartsWhenTheProgramCannotBe)
 {
-    ScratchDir scratch;
-    const std::string notExecutable = scratch.File("not executable", "#!/bin/sh\n", 0644);
-    const std::string noProgram = scratch.File("no program", "just text\n", 0755);
+    ScratchFolder scratch;
+    const std::string notExecutable = scratch.Write("not executable", "#!/bin/sh\n", 0644);
+    const std::string noProgram = scratch.Write("no program", "just text\n", 0755);
     const std::string folder = scratch.Folder("a folder");
-    const std::string missing = scratch.Path() + "/missing";
-    RecordingProgram program(scratch.Path());
+    const std::string missing = scratch.Dir() + "/missing";
+    RecordingProgram program(scratch.Dir());
 
     struct Case {
         std::string file;
@@ -192,9 +192,9 @@ TEST(ShellLaunch, NothingStartsWhenTheProgramCannotBe)
 
 TEST(ShellLaunch, PathSearchSkipsEmptyAndRelativeEntries)
 {
-    ScratchDir scratch;
-    RecordingProgram program(scratch.Path());
-    ScopedCurrentFolder current(scratch.Path());
+    ScratchFolder scratch;
+    RecordingProgram program(scratch.Dir());
+    ScopedCurrentFolder current(scratch.Dir());
     // Each of these would find the program in the current folder.
     for (const char* path : {"", ":", ".", "relative:."}) {
         ScopedEnv env("PATH", path);

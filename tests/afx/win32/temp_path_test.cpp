@@ -12,27 +12,16 @@
 
 #include "afx/core/file.h"
 #include "afx/win32/debug_output.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/private_tmp.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
-// A scratch directory of the test's own, removed with everything in it.
 class TempPathTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/temp_path_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override
-    {
-        if (!m_root.empty())
-            std::system(("rm -rf '" + m_root + "'").c_str());
-    }
-
     std::string Dir(const std::string& name)
     {
         std::string path = m_root + "/" + name;
@@ -54,7 +43,8 @@ protected:
         return std::string(buffer, n);
     }
 
-    std::string m_root;
+    ScratchFolder m_scratch;
+    const std::string& m_root = m_scratch.Dir();
 };
 
 mode_t ModeOf(const std::string& path)
@@ -230,11 +220,13 @@ TEST_F(TempPathTest, WhereTheUsualFolderCannotBeOursAPrivateOneIsMadeElsewhere)
             ::setenv("XDG_RUNTIME_DIR", "/nonexistent/runtime", 1);
             ::unsetenv("TMPDIR");
             std::vector<std::string> traces;
-            const AfxDebugListener previous =
-                AfxSetDebugListener([&](LPCSTR text) { traces.emplace_back(text); });
-            const std::string first = GetTempPathString();
-            const std::string second = GetTempPathString();
-            AfxSetDebugListener(previous);
+            std::string first, second;
+            {
+                DebugLines output;
+                first = GetTempPathString();
+                second = GetTempPathString();
+                traces = output.lines;
+            }
 
             if (first.rfind(usual + "-", 0) != 0 || first.back() != '/')
                 return "the folder given is " + first;

@@ -33,7 +33,7 @@
 #include "tests/support/rendering.h"
 #include "tests/support/resource_db.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_registry.h"
 
 namespace {
@@ -195,6 +195,13 @@ protected:
     // The database beside the program is the fixture's.
     void UseDatabase() { m_beside.LinkTo(m_db.Path()); }
 
+    // A row of the fixture's database (id 0: the database chooses); its ID.
+    long long Row(std::optional<std::string> name, int type, std::optional<std::string> keyword,
+                  std::vector<unsigned char> content, long long id = 0)
+    {
+        return m_raw.Insert({id, std::move(name), type, std::move(keyword), std::move(content)});
+    }
+
     DWORD AddItem(DWORD dwType, const char* name, const char* keyword, const std::string& content = "item")
     {
         auto* item = new CZELResItem;
@@ -226,7 +233,8 @@ protected:
     }
 
     DatabaseBeside m_beside;
-    ResourceDb m_db{"finder"};
+    ResourceDatabase m_db;
+    RawDb m_raw = m_db.Raw();
     CZELKestrum m_library;
     // Handlers for dialogs that show before the finder does (a box while it
     // fills), for the next Run.
@@ -236,9 +244,9 @@ protected:
 TEST_F(FinderTest, DatabaseRowsOfTheTypeStandAboveTheLibrarysItems)
 {
     UseDatabase();
-    m_db.Insert("Globe", RESTYPE_ICON, "world", Bytes("g"), 42);
-    m_db.Insert("Arrow", RESTYPE_CURSOR, "pointer", Bytes("a"), 43);
-    m_db.Insert("Star", RESTYPE_ICON, "sky", Bytes("s"), 1000);
+    Row("Globe", RESTYPE_ICON, "world", Bytes("g"), 42);
+    Row("Arrow", RESTYPE_CURSOR, "pointer", Bytes("a"), 43);
+    Row("Star", RESTYPE_ICON, "sky", Bytes("s"), 1000);
     const DWORD first = AddItem(RESTYPE_ICON, "Logo", "brand");
     AddItem(RESTYPE_CURSOR, "Hand", "pointer");
     const DWORD third = AddItem(RESTYPE_ICON, "Badge", "");
@@ -262,7 +270,7 @@ TEST_F(FinderTest, DatabaseRowsOfTheTypeStandAboveTheLibrarysItems)
 TEST_F(FinderTest, TheListHasItsColumnsStylesAndRowIcon)
 {
     UseDatabase();
-    m_db.Insert("Globe", RESTYPE_ICON, "world", Bytes("g"));
+    Row("Globe", RESTYPE_ICON, "world", Bytes("g"));
     CTestFinder finder(&m_library, 0);
     Run(finder, [&](QWidget*) {
         CListCtrl& list = finder.List();
@@ -288,11 +296,11 @@ TEST_F(FinderTest, TheListHasItsColumnsStylesAndRowIcon)
 TEST_F(FinderTest, TheKeywordPicksDatabaseRowsByNameOrKeywordIgnoringCase)
 {
     UseDatabase();
-    m_db.Insert("One", RESTYPE_ICON, "xxabcxx", Bytes("1"), 1);
-    m_db.Insert("Big Abc thing", RESTYPE_ICON, std::nullopt, Bytes("2"), 2);
-    m_db.Insert(std::nullopt, RESTYPE_ICON, "ABCD", Bytes("3"), 3);
-    m_db.Insert(std::nullopt, RESTYPE_ICON, std::nullopt, Bytes("4"), 4);
-    m_db.Insert("other", RESTYPE_ICON, "zzz", Bytes("5"), 5);
+    Row("One", RESTYPE_ICON, "xxabcxx", Bytes("1"), 1);
+    Row("Big Abc thing", RESTYPE_ICON, std::nullopt, Bytes("2"), 2);
+    Row(std::nullopt, RESTYPE_ICON, "ABCD", Bytes("3"), 3);
+    Row(std::nullopt, RESTYPE_ICON, std::nullopt, Bytes("4"), 4);
+    Row("other", RESTYPE_ICON, "zzz", Bytes("5"), 5);
     AddItem(RESTYPE_ICON, "Local", "nothing like it");
 
     struct Case {
@@ -335,7 +343,7 @@ TEST_F(FinderTest, TheRowOfTheIdInUseIsSelectedWithoutScrollingOrFocus)
 {
     UseDatabase();
     for (int i = 1; i <= 60; ++i)
-        m_db.Insert("row " + std::to_string(i), RESTYPE_ICON, std::nullopt, Bytes("r"), i);
+        Row("row " + std::to_string(i), RESTYPE_ICON, std::nullopt, Bytes("r"), i);
     const DWORD local = AddItem(RESTYPE_ICON, "Local", "");
 
     struct Case {
@@ -375,8 +383,8 @@ TEST_F(FinderTest, TheRowOfTheIdInUseIsSelectedWithoutScrollingOrFocus)
 TEST_F(FinderTest, ClicksTellTheLosingRowFirstAndTheEmptyAreaKeepsTheLastId)
 {
     UseDatabase();
-    m_db.Insert("first", RESTYPE_ICON, std::nullopt, Bytes("1"), 11);
-    m_db.Insert("second", RESTYPE_ICON, std::nullopt, Bytes("2"), 12);
+    Row("first", RESTYPE_ICON, std::nullopt, Bytes("1"), 11);
+    Row("second", RESTYPE_ICON, std::nullopt, Bytes("2"), 12);
     CTestFinder finder(&m_library, 5);
     std::vector<CTestFinder::Selection> afterFirst, afterSecond;
     DWORD idAfterSecond = 0, idAfterEmpty = 0;
@@ -407,8 +415,8 @@ TEST_F(FinderTest, ClicksTellTheLosingRowFirstAndTheEmptyAreaKeepsTheLastId)
 TEST_F(FinderTest, ADoubleClickAnywhereInTheListEndsWithOk)
 {
     UseDatabase();
-    m_db.Insert("first", RESTYPE_ICON, std::nullopt, Bytes("1"), 21);
-    m_db.Insert("second", RESTYPE_ICON, std::nullopt, Bytes("2"), 22);
+    Row("first", RESTYPE_ICON, std::nullopt, Bytes("1"), 21);
+    Row("second", RESTYPE_ICON, std::nullopt, Bytes("2"), 22);
 
     CTestFinder onRow(&m_library, 0);
     EXPECT_EQ(Run(onRow, [&](QWidget*) { QTest::mouseDClick(ViewOf(onRow)->viewport(), Qt::LeftButton, {},
@@ -442,13 +450,13 @@ TEST_F(FinderTest, ADoubleClickAnywhereInTheListEndsWithOk)
 TEST_F(FinderTest, EnterInTheListRunsQueryAndNewRowsShow)
 {
     UseDatabase();
-    m_db.Insert("first", RESTYPE_ICON, std::nullopt, Bytes("1"), 31);
+    Row("first", RESTYPE_ICON, std::nullopt, Bytes("1"), 31);
     CTestFinder finder(&m_library, 0);
     std::vector<std::string> before, after;
     bool open = false;
     Run(finder, [&](QWidget* w) {
         before = Rows(finder);
-        m_db.Insert("added meanwhile", RESTYPE_ICON, "new", Bytes("2"), 32);
+        Row("added meanwhile", RESTYPE_ICON, "new", Bytes("2"), 32);
         ClickRow(finder, 0);
         QTest::keyClick(ViewOf(finder), Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -463,11 +471,11 @@ TEST_F(FinderTest, EnterInTheListRunsQueryAndNewRowsShow)
 TEST_F(FinderTest, SaveAsWritesTheLibrarysItemAndADatabaseRow)
 {
     UseDatabase();
-    m_db.Insert("Globe", RESTYPE_ICON, std::nullopt, Bytes("database bytes"), 51);
+    Row("Globe", RESTYPE_ICON, std::nullopt, Bytes("database bytes"), 51);
     const DWORD local = AddItem(RESTYPE_ICON, "Logo", "", "library bytes");
-    ScratchDir scratch;
-    const std::string fromRow = scratch.Path() + "/from row.ico";
-    const std::string fromLibrary = scratch.Path() + "/from library.ico";
+    ScratchFolder scratch;
+    const std::string fromRow = scratch.Dir() + "/from row.ico";
+    const std::string fromLibrary = scratch.Dir() + "/from library.ico";
 
     CTestFinder finder(&m_library, 0);
     Run(finder, [&](QWidget*) {
@@ -485,7 +493,7 @@ TEST_F(FinderTest, SaveAsWritesTheLibrarysItemAndADatabaseRow)
 TEST_F(FinderTest, SaveAsWithoutASelectionOrCancelledWritesNothing)
 {
     UseDatabase();
-    m_db.Insert("Globe", RESTYPE_ICON, std::nullopt, Bytes("database bytes"), 51);
+    Row("Globe", RESTYPE_ICON, std::nullopt, Bytes("database bytes"), 51);
     CTestFinder finder(&m_library, 0);
     int dialogs = 0;
     const ModalScript::Handler cancel = [&](QWidget* w) {
@@ -503,18 +511,18 @@ TEST_F(FinderTest, SaveAsWithoutASelectionOrCancelledWritesNothing)
 TEST_F(FinderTest, ARowDeletedBySomeoneElseIsNeitherSavedNorPreviewed)
 {
     UseDatabase();
-    const long long id = m_db.Insert("Globe", RESTYPE_ICON, std::nullopt, Bytes("database bytes"), 61);
-    ScratchDir scratch;
+    const long long id = Row("Globe", RESTYPE_ICON, std::nullopt, Bytes("database bytes"), 61);
+    ScratchFolder scratch;
     TestRegistry registry(scratch);
     RecordingProgram browser(scratch.Folder("browser"));
     registry.NameBrowser("@=\"" + browser.Path() + "\"");
-    const std::string target = scratch.File("kept.ico", "old bytes");
+    const std::string target = scratch.Write("kept.ico", "old bytes");
 
     CTestFinder finder(&m_library, 0);
     SeenBox replace, told;
     Run(finder, [&](QWidget*) {
         ClickRow(finder, 0);
-        m_db.Exec("DELETE FROM RESTABLE WHERE ID=" + std::to_string(id));
+        m_raw.Exec("DELETE FROM RESTABLE WHERE ID=" + std::to_string(id));
         Click(finder, IDC_BTN_PREVIEW);
         Answering({TypeFileName(QString::fromStdString(target)), ClickBoxButton("Yes", &replace),
                    ClickBoxButton("OK", &told)},
@@ -529,9 +537,9 @@ TEST_F(FinderTest, ARowDeletedBySomeoneElseIsNeitherSavedNorPreviewed)
 TEST_F(FinderTest, PreviewStartsTheBrowserOnTheLibrarysItemAndOnADatabaseRow)
 {
     UseDatabase();
-    m_db.Insert("Movie", RESTYPE_FLASH, std::nullopt, Bytes("row movie"), 71);
+    Row("Movie", RESTYPE_FLASH, std::nullopt, Bytes("row movie"), 71);
     AddItem(RESTYPE_FLASH, "Local movie", "", "library movie");
-    ScratchDir scratch;
+    ScratchFolder scratch;
     TestRegistry registry(scratch);
     ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv temp("TMPDIR", scratch.Folder("temp"));
@@ -560,10 +568,10 @@ TEST_F(FinderTest, PreviewStartsTheBrowserOnTheLibrarysItemAndOnADatabaseRow)
 TEST_F(FinderTest, TheBaseClassPreviewButtonDoesNothing)
 {
     UseDatabase();
-    m_db.Insert("Nothing", 0, std::nullopt, Bytes("x"), 81);
-    m_db.Insert("Icon", RESTYPE_ICON, std::nullopt, Bytes("x"), 82);
+    Row("Nothing", 0, std::nullopt, Bytes("x"), 81);
+    Row("Icon", RESTYPE_ICON, std::nullopt, Bytes("x"), 82);
     AddItem(RESTYPE_ICON, "Local icon", "");
-    ScratchDir scratch;
+    ScratchFolder scratch;
     TestRegistry registry(scratch);
     RecordingProgram browser(scratch.Folder("browser"));
     registry.NameBrowser("@=\"" + browser.Path() + "\"");
@@ -597,7 +605,7 @@ TEST_F(FinderTest, AMissingDatabaseShowsTheBoxAtEveryFillAndTheLibraryStays)
         // The database arrives; the finder keeps the recordset that failed
         // to open, and so keeps failing.
         UseDatabase();
-        m_db.Insert("Globe", RESTYPE_ICON, std::nullopt, Bytes("g"));
+        Row("Globe", RESTYPE_ICON, std::nullopt, Bytes("g"));
         Answering({ClickBoxButton("OK", &third)}, [&] { Click(finder, IDC_BTN_QUERY); });
         rowsOnceThere = Rows(finder);
     });
@@ -616,7 +624,7 @@ TEST_F(FinderTest, AMissingDatabaseShowsTheBoxAtEveryFillAndTheLibraryStays)
 TEST_F(FinderTest, GetResItemBeforeTheFirstFillFindsOnlyTheLibrarysItems)
 {
     UseDatabase();
-    m_db.Insert("Globe", RESTYPE_ICON, std::nullopt, Bytes("g"), 91);
+    Row("Globe", RESTYPE_ICON, std::nullopt, Bytes("g"), 91);
     const DWORD local = AddItem(RESTYPE_ICON, "Logo", "");
     CTestFinder finder(&m_library, 0);
     CZELResItem* rowAtInit = reinterpret_cast<CZELResItem*>(1);
@@ -644,7 +652,7 @@ TEST_F(FinderTest, GetResItemBeforeTheFirstFillFindsOnlyTheLibrarysItems)
 TEST_F(FinderTest, ANullLibraryListsTheDatabaseAlone)
 {
     UseDatabase();
-    m_db.Insert("Globe", RESTYPE_ICON, std::nullopt, Bytes("g"), 95);
+    Row("Globe", RESTYPE_ICON, std::nullopt, Bytes("g"), 95);
     CTestFinder finder(nullptr, 0x80000000);
     std::vector<std::string> rows;
     CZELResItem* local = reinterpret_cast<CZELResItem*>(1);
@@ -693,12 +701,13 @@ TEST(FinderRender, AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp)
     QSize size;
     {
         DatabaseBeside beside(nullptr);
-        ResourceDb db("finder-render");
+        ResourceDatabase db;
         beside.LinkTo(db.Path());
+        RawDb raw = db.Raw();
         const std::vector<std::pair<const char*, const char*>> rows = {
             {"Globe", "world earth"}, {"Arrow", "pointer"}, {"Star", "sky night"}, {"Printer", "office"}};
         for (const auto& [name, keyword] : rows)
-            db.Insert(name, RESTYPE_ICON, keyword, TestIcon("multi.ico"));
+            raw.Insert({0, name, RESTYPE_ICON, keyword, TestIcon("multi.ico")});
         CZELKestrum library;
         auto* item = new CZELResItem;
         item->SetType(RESTYPE_ICON);

@@ -5,6 +5,7 @@
 
 #include "kestrum/model/module.h"
 #include "kestrum/model/trace.h"
+#include "tests/support/debug_lines.h"
 
 namespace {
 
@@ -42,13 +43,15 @@ TEST(ResHandleSwitch, SwitchesToTheModuleAndBack)
 TEST(ResTrace, FormatsIntoTheDebugOutput)
 {
     std::vector<std::string> seen;
-    AfxDebugListener previous = AfxSetDebugListener([&](LPCSTR text) { seen.emplace_back(text); });
-    g_resTrace.Trace("enter CSharedKestrum::LoadIcon, %d", -5);
-    g_resTrace.Trace("Open file to write icon data, %s", "/tmp/x/temp0.txt");
-    // A CString argument goes on as its characters.
-    const CString path("/tmp/x/temp1.txt");
-    g_resTrace.Trace("Ready to LoadImage, %s width: %d, height: %d", path, 16, 16);
-    AfxSetDebugListener(previous);
+    {
+        DebugLines output;
+        g_resTrace.Trace("enter CSharedKestrum::LoadIcon, %d", -5);
+        g_resTrace.Trace("Open file to write icon data, %s", "/tmp/x/temp0.txt");
+        // A CString argument goes on as its characters.
+        const CString path("/tmp/x/temp1.txt");
+        g_resTrace.Trace("Ready to LoadImage, %s width: %d, height: %d", path, 16, 16);
+        seen = output.lines;
+    }
     g_resTrace.Trace("not seen");
     EXPECT_EQ(seen, (std::vector<std::string>{"enter CSharedKestrum::LoadIcon, -5",
                                               "Open file to write icon data, /tmp/x/temp0.txt",

@@ -13,7 +13,7 @@
 #include "kestrum/model/res_item.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_registry.h"
 
 namespace {
@@ -88,7 +88,7 @@ protected:
         return ::testing::internal::GetCapturedStderr().empty();
     }
 
-    ScratchDir m_scratch;
+    ScratchFolder m_scratch;
     TestRegistry m_registry;
     RecordingProgram m_browser;
     ScopedEnv m_runtimeEnv;
@@ -184,7 +184,7 @@ TEST_F(PreviewTest, WithoutARowOrAnItemNothingIsStarted)
 TEST_F(PreviewTest, AnEmptyPathOrAMissingBrowserIsIgnored)
 {
     m_selected = kRowID;
-    for (const std::string& value : {std::string("@=\"\""), "@=\"" + m_scratch.Path() + "/no such browser\""}) {
+    for (const std::string& value : {std::string("@=\"\""), "@=\"" + m_scratch.Dir() + "/no such browser\""}) {
         SCOPED_TRACE(value);
         NameBrowser(value);
         const int deletedBefore = m_rowsDeleted;

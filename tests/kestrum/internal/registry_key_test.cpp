@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_registry.h"
 
 namespace {
@@ -21,7 +21,7 @@ protected:
         return afx::internal::CountOpenRegistryKeys() - m_registry.OpenBefore();
     }
 
-    ScratchDir m_scratch;
+    ScratchFolder m_scratch;
     TestRegistry m_registry{m_scratch};
 };
 

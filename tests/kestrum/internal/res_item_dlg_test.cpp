@@ -18,7 +18,7 @@
 #include "kestrum/res/resource.h"
 #include "tests/support/modal.h"
 #include "tests/support/rendering.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ protected:
         return result;
     }
 
-    ScratchDir m_scratch;
-    const std::string m_file = m_scratch.File("chosen logo.ico", "icon bytes");
+    ScratchFolder m_scratch;
+    const std::string m_file = m_scratch.Write("chosen logo.ico", "icon bytes");
 };
 
 TEST_F(ResItemDlgTest, AddModeTakesOkOnlyOnceBrowseHasFoundAFile)
@@ -195,9 +195,9 @@ TEST_F(ResItemDlgTest, BrowseOffersTheFilesOfThePagesType)
 TEST(ResItemDlgRender, AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp)
 {
     TestApplication();
-    ScratchDir scratch;
+    ScratchFolder scratch;
     CResItemDlg dlg(RESTYPE_ICON, TRUE);
-    dlg.m_strFile = (scratch.Path() + "/a rather long folder name/logo.ico").c_str();
+    dlg.m_strFile = (scratch.Dir() + "/a rather long folder name/logo.ico").c_str();
     dlg.m_strName = "Company logo";
     dlg.m_strKeyword = "brand, blue, round";
     QImage image;

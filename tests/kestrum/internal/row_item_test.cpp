@@ -13,7 +13,8 @@ class RowItemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = std::make_unique<ResourceDb>("rows");
+        db = std::make_unique<ResourceDatabase>(ResourceDatabase::Journal::WriteAheadLog);
+        raw = std::make_unique<RawDb>(db->Path());
         recordset.CreateInstance(__uuidof(Recordset));
         recordset->Open(_variant_t("SELECT * FROM RESTABLE"),
                         _variant_t(_bstr_t(ConnectionText(CString(db->Path())).GetString())), adOpenDynamic,
@@ -42,7 +43,8 @@ protected:
         return S_OK;
     }
 
-    std::unique_ptr<ResourceDb> db;
+    std::unique_ptr<ResourceDatabase> db;
+    std::unique_ptr<RawDb> raw;
     _RecordsetPtr recordset;
 };
 
@@ -63,7 +65,7 @@ TEST_F(RowItemTest, RowsBecomeItemsWithAbsentValuesLeftEmpty)
         {"", 7, "k", std::vector<unsigned char>{}},
     };
     for (auto& row : rows) {
-        long long id = db->Insert(row.name, row.type, row.keyword, row.content);
+        long long id = raw->Insert({0, row.name, row.type, row.keyword, row.content});
         auto item = Read(static_cast<DWORD>(id));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetID(), static_cast<DWORD>(id));
@@ -80,7 +82,7 @@ TEST_F(RowItemTest, RowsBecomeItemsWithAbsentValuesLeftEmpty)
 
 TEST_F(RowItemTest, AddLeavesEmptyTextNullAndTakesTheAssignedId)
 {
-    db->Insert("first", 1, "a", std::nullopt);
+    raw->Insert({0, "first", 1, "a", std::nullopt});
     CZELResItem item;
     item.SetID(0x80000005); // a local ID, replaced by the database's
     item.SetType(RESTYPE_ICON);
@@ -88,47 +90,47 @@ TEST_F(RowItemTest, AddLeavesEmptyTextNullAndTakesTheAssignedId)
     item.SetData(bytes, 4);
     AddItemRow(recordset, &item);
     EXPECT_EQ(item.GetID(), 2u);
-    EXPECT_EQ(db->Column(2, "NAME"), "NULL");
-    EXPECT_EQ(db->Column(2, "KEYWORD"), "NULL");
-    EXPECT_EQ(db->Column(2, "TYPE"), "2");
-    EXPECT_EQ(db->Column(2, "CONTENT"), "<4 bytes>");
+    EXPECT_EQ(raw->Column(2, "NAME"), "NULL");
+    EXPECT_EQ(raw->Column(2, "KEYWORD"), "NULL");
+    EXPECT_EQ(raw->Column(2, "TYPE"), "2");
+    EXPECT_EQ(raw->Column(2, "CONTENT"), "<4 bytes>");
 
     item.SetName("named");
     item.SetKeyword("words");
     AddItemRow(recordset, &item);
     EXPECT_EQ(item.GetID(), 3u);
-    EXPECT_EQ(db->Column(3, "NAME"), "named");
-    EXPECT_EQ(db->Column(3, "KEYWORD"), "words");
+    EXPECT_EQ(raw->Column(3, "NAME"), "named");
+    EXPECT_EQ(raw->Column(3, "KEYWORD"), "words");
 
     CZELResItem empty;
     AddItemRow(recordset, &empty);
-    EXPECT_EQ(db->Column(empty.GetID(), "CONTENT"), "<0 bytes>");
+    EXPECT_EQ(raw->Column(empty.GetID(), "CONTENT"), "<0 bytes>");
 }
 
 TEST_F(RowItemTest, ModifyWritesEmptyTextAndReplacesTheContent)
 {
-    long long id = db->Insert("old name", 1, "old", std::vector<unsigned char>(1000, 1));
+    long long id = raw->Insert({0, "old name", 1, "old", std::vector<unsigned char>(1000, 1)});
     CZELResItem item;
     item.SetID(static_cast<DWORD>(id));
     item.SetType(RESTYPE_GIF);
     BYTE bytes[] = {5, 5};
     item.SetData(bytes, 2);
     ModifyItemRow(recordset, &item);
-    EXPECT_EQ(db->Column(id, "NAME"), "");
-    EXPECT_EQ(db->Column(id, "KEYWORD"), "");
-    EXPECT_EQ(db->Column(id, "TYPE"), "3");
-    EXPECT_EQ(db->Column(id, "CONTENT"), "<2 bytes>");
+    EXPECT_EQ(raw->Column(id, "NAME"), "");
+    EXPECT_EQ(raw->Column(id, "KEYWORD"), "");
+    EXPECT_EQ(raw->Column(id, "TYPE"), "3");
+    EXPECT_EQ(raw->Column(id, "CONTENT"), "<2 bytes>");
 }
 
 TEST_F(RowItemTest, ModifyAndDeleteOfAGoneIdFailWithEFail)
 {
-    long long id = db->Insert("x", 1, std::nullopt, std::nullopt);
+    long long id = raw->Insert({0, "x", 1, std::nullopt, std::nullopt});
     CZELResItem item;
     item.SetID(static_cast<DWORD>(id + 1));
     EXPECT_EQ(CodeOf([&] { ModifyItemRow(recordset, &item); }), E_FAIL);
     EXPECT_EQ(CodeOf([&] { DeleteItemRow(recordset, static_cast<DWORD>(id + 1)); }), E_FAIL);
     EXPECT_EQ(CodeOf([&] { DeleteItemRow(recordset, static_cast<DWORD>(id)); }), S_OK);
-    EXPECT_EQ(db->Count(), 0);
+    EXPECT_EQ(raw->Count(), 0);
     EXPECT_EQ(CodeOf([&] { DeleteItemRow(recordset, static_cast<DWORD>(id)); }), E_FAIL);
 }
 

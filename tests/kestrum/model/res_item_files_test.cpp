@@ -22,8 +22,11 @@
 #include "afx/win32/icon.h"
 #include "kestrum/kestrum.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/private_tmp.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,32 +46,11 @@ std::string Fixture(const char* name)
 // Points the user's temporary folder at a folder of the test's own.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        base = fs::temp_directory_path() / ("kestrum-files-" + std::to_string(getpid()));
-        fs::remove_all(base);
-        fs::create_directories(base);
-        SaveEnv("XDG_RUNTIME_DIR");
-        SaveEnv("TMPDIR");
-        unsetenv("XDG_RUNTIME_DIR");
-        setenv("TMPDIR", base.c_str(), 1);
-        folder = base / ("afx-" + std::to_string(geteuid()));
-    }
-    void TearDown() override
-    {
-        for (auto& [name, value] : saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(base);
-    }
-    void SaveEnv(const char* name)
-    {
-        const char* v = std::getenv(name);
-        saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
+    ScratchFolder scratch;
+    const fs::path base = scratch.Dir();
+    const fs::path folder = base / ("afx-" + std::to_string(geteuid()));
+    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", nullptr};
+    ScopedEnv tempEnv{"TMPDIR", base.string()};
 
     static CZELResItem* Item(DWORD type, const Bytes& data)
     {
@@ -87,9 +69,6 @@ protected:
         return at == std::string::npos ? -1 : s[at + 4] - '0';
     }
 
-    fs::path base;
-    fs::path folder;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 TEST_F(TempFolder, FilesTakeTurnsThroughTenNumbersWithTheTypesExtension)
@@ -167,24 +146,6 @@ TEST_F(TempFolder, LibraryForwardersAnswerEmptyForUnknownIdsWithoutMovingTheCoun
     EXPECT_EQ(NumberOf(lib.GetResFile(item->GetID())), (n + 1) % 10);
 }
 
-// Collects the trace lines sent while it lives; react, when given, runs on
-// each line as it is sent.
-class Traces {
-public:
-    explicit Traces(std::function<void(const std::string&)> react = {})
-    {
-        m_previous = AfxSetDebugListener([this, react](LPCSTR text) {
-            lines.emplace_back(text);
-            if (react)
-                react(lines.back());
-        });
-    }
-    ~Traces() { AfxSetDebugListener(m_previous); }
-    std::vector<std::string> lines;
-
-private:
-    AfxDebugListener m_previous;
-};
 
 TEST_F(TempFolder, IconsLoadAtTheStoredOrTheRequestedSize)
 {
@@ -200,7 +161,7 @@ TEST_F(TempFolder, IconsLoadAtTheStoredOrTheRequestedSize)
     EXPECT_EQ(size.cy, 128);
     EXPECT_TRUE(DestroyIcon(stored));
 
-    Traces traces;
+    DebugLines traces;
     HICON small = item.LoadIcon(16, 16);
     ASSERT_NE(small, nullptr);
     std::vector<DWORD> pixels;
@@ -265,7 +226,7 @@ TEST_F(TempFolder, IconsAndCursorsComeFromTheItemsBytesWhateverItsFileHoldsByThe
 
     std::unique_ptr<CZELResItem> icon(Item(RESTYPE_ICON, ours));
     {
-        Traces traces(overwriteOnClose(theirs));
+        DebugLines traces(overwriteOnClose(theirs));
         EXPECT_EQ(FirstFrame(icon->LoadIcon(16, 16)), FirstFrameOf(ours, IMAGE_ICON, 16));
         // The file was taken over, and the traces are those of a file load.
         ASSERT_EQ(traces.lines.size(), 8u);
@@ -278,7 +239,7 @@ TEST_F(TempFolder, IconsAndCursorsComeFromTheItemsBytesWhateverItsFileHoldsByThe
     // A cursor, with an animated cursor written over its file.
     std::unique_ptr<CZELResItem> cursor(Item(RESTYPE_CURSOR, ReadFile(Fixture("pointer.cur"))));
     {
-        Traces traces(overwriteOnClose(ReadFile(Fixture("busy.ani"))));
+        DebugLines traces(overwriteOnClose(ReadFile(Fixture("busy.ani"))));
         HICON handle = cursor->LoadCursor();
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(AfxGetIconFrameCount(handle), 1);
@@ -349,7 +310,7 @@ TEST_F(TempFolder, IconOfAnotherTypeIsNullAndSendsOnlyTheFirstTrace)
     item.SetID(7);
     ASSERT_TRUE(item.LoadResFile(CString(Fixture("pointer.cur")), RESTYPE_CURSOR));
     int before = NumberOf(item.GetResFile());
-    Traces traces;
+    DebugLines traces;
     EXPECT_EQ(item.LoadIcon(0, 0), nullptr);
     EXPECT_EQ(traces.lines, std::vector<std::string>{"enter CZELResItem::LoadIcon, 7"});
     // And no file was written: the counter did not move.
@@ -627,8 +588,8 @@ TEST(DrawJpeg, BytesFoundToBeNoPictureAreNotDecodedAgainWhileTheyStayTheSame)
 
 TEST(SaveAs, WritesTheBytesOrQuietlyNothing)
 {
-    fs::path dir = fs::temp_directory_path() / ("kestrum-saveas-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    ScratchFolder scratch;
+    const fs::path dir = scratch.Dir();
     CZELResItem item;
     Bytes data = {1, 2, 3, 4, 5};
     item.SetData(data.data(), 5);
@@ -642,7 +603,6 @@ TEST(SaveAs, WritesTheBytesOrQuietlyNothing)
     empty.SaveAs((dir / "empty.bin").c_str());
     ASSERT_TRUE(fs::exists(dir / "empty.bin"));
     EXPECT_EQ(fs::file_size(dir / "empty.bin"), 0u);
-    fs::remove_all(dir);
 }
 
 } // namespace

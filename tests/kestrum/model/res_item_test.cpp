@@ -14,6 +14,7 @@
 #include "tests/support/archive_bytes.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -353,8 +354,6 @@ class LoadResFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() / ("kestrum-loadres-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
         item.SetID(5);
         item.SetName("n");
         item.SetKeyword("k");
@@ -362,14 +361,8 @@ protected:
         BYTE old[] = {1, 2, 3};
         item.SetData(old, 3);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::string Write(const std::string& name, const std::string& content)
-    {
-        std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& content) { return scratch.Write(name, content); }
     void ExpectFieldsKept()
     {
         EXPECT_EQ(item.GetID(), 5u);
@@ -377,7 +370,8 @@ protected:
         EXPECT_EQ(item.GetKeyword(), "k");
     }
 
-    std::filesystem::path dir;
+    ScratchFolder scratch;
+    const std::filesystem::path dir = scratch.Dir();
     CZELResItem item;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/database_beside.h"
 #include "tests/support/database_file.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/resource_db.h"
 
 namespace {
@@ -22,28 +23,23 @@ std::vector<unsigned char> Blob(size_t n, unsigned char seed)
     return bytes;
 }
 
-class Traces {
-public:
-    Traces() { m_previous = AfxSetDebugListener([this](LPCSTR text) { lines.emplace_back(text); }); }
-    ~Traces() { AfxSetDebugListener(m_previous); }
-    std::vector<std::string> lines;
-
-private:
-    AfxDebugListener m_previous;
-};
-
 class SharedKestrumTest : public ::testing::Test {
 protected:
-    void SetUp() override { db = std::make_unique<ResourceDb>("shared"); }
+    void SetUp() override
+    {
+        db = std::make_unique<ResourceDatabase>(ResourceDatabase::Journal::WriteAheadLog);
+        raw = std::make_unique<RawDb>(db->Path());
+    }
 
     CString Path() const { return CString(db->Path()); }
 
-    std::unique_ptr<ResourceDb> db;
+    std::unique_ptr<ResourceDatabase> db;
+    std::unique_ptr<RawDb> raw; // open all along, as a writer of the shared file would be
 };
 
 TEST_F(SharedKestrumTest, LooksItemsUpAndKeepsThem)
 {
-    long long id = db->Insert("Logo", RESTYPE_ICON, "brand", Blob(5000, 3));
+    long long id = raw->Insert({0, "Logo", RESTYPE_ICON, "brand", Blob(5000, 3)});
     CSharedKestrum shared;
     EXPECT_EQ(shared.GetResItem(static_cast<DWORD>(id)), nullptr); // not open yet
     ASSERT_TRUE(shared.ChangeDatabase(Path()));
@@ -56,7 +52,7 @@ TEST_F(SharedKestrumTest, LooksItemsUpAndKeepsThem)
     EXPECT_EQ(item->GetDataSize(), 5000u);
 
     // Served from the cache from now on, even when the row is gone.
-    db->Exec("DELETE FROM RESTABLE");
+    raw->Exec("DELETE FROM RESTABLE");
     EXPECT_EQ(shared.GetResItem(static_cast<DWORD>(id)), item);
 }
 
@@ -65,7 +61,7 @@ TEST_F(SharedKestrumTest, MissingIdIsNotCachedAndIsAskedForAgain)
     CSharedKestrum shared;
     ASSERT_TRUE(shared.ChangeDatabase(Path()));
     EXPECT_EQ(shared.GetResItem(77), nullptr);
-    db->Insert("late", RESTYPE_IMAGE, std::nullopt, std::nullopt, 77);
+    raw->Insert({77, "late", RESTYPE_IMAGE, std::nullopt, std::nullopt});
     CZELResItem* item = shared.GetResItem(77);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetName(), "late");
@@ -74,10 +70,10 @@ TEST_F(SharedKestrumTest, MissingIdIsNotCachedAndIsAskedForAgain)
 
 TEST_F(SharedKestrumTest, OverflowDropsTheHundredLeastRecentlyUsed)
 {
-    db->Exec("BEGIN");
+    raw->Exec("BEGIN");
     for (int i = 1; i <= 201; ++i)
-        db->Insert("r" + std::to_string(i), RESTYPE_IMAGE, std::nullopt, Blob(16, static_cast<unsigned char>(i)), i);
-    db->Exec("COMMIT");
+        raw->Insert({i, "r" + std::to_string(i), RESTYPE_IMAGE, std::nullopt, Blob(16, static_cast<unsigned char>(i))});
+    raw->Exec("COMMIT");
     CSharedKestrum shared;
     ASSERT_TRUE(shared.ChangeDatabase(Path()));
     for (DWORD id = 1; id <= 200; ++id)
@@ -86,7 +82,7 @@ TEST_F(SharedKestrumTest, OverflowDropsTheHundredLeastRecentlyUsed)
     ASSERT_NE(shared.GetResItem(3), nullptr);
     ASSERT_NE(shared.GetResItem(201), nullptr); // the 201st item: 100 go at once
 
-    db->Exec("DELETE FROM RESTABLE"); // from now on only the cache answers
+    raw->Exec("DELETE FROM RESTABLE"); // from now on only the cache answers
     std::vector<DWORD> cached;
     for (DWORD id = 1; id <= 201; ++id) {
         if (shared.GetResItem(id))
@@ -100,8 +96,8 @@ TEST_F(SharedKestrumTest, OverflowDropsTheHundredLeastRecentlyUsed)
 
 TEST_F(SharedKestrumTest, ClearOnOneObjectLeavesAnotherServingItsHitsOnly)
 {
-    long long a = db->Insert("a", 1, std::nullopt, std::nullopt);
-    long long b = db->Insert("b", 1, std::nullopt, std::nullopt);
+    long long a = raw->Insert({0, "a", 1, std::nullopt, std::nullopt});
+    long long b = raw->Insert({0, "b", 1, std::nullopt, std::nullopt});
     CSharedKestrum first, second;
     ASSERT_TRUE(first.ChangeDatabase(Path()));
     ASSERT_NE(first.GetResItem(static_cast<DWORD>(a)), nullptr);
@@ -111,7 +107,7 @@ TEST_F(SharedKestrumTest, ClearOnOneObjectLeavesAnotherServingItsHitsOnly)
     second.Clear(); // closes the database for every object
     EXPECT_NE(first.GetResItem(static_cast<DWORD>(a)), nullptr);
     EXPECT_NE(first.GetResItem(static_cast<DWORD>(b)), nullptr);
-    long long c = db->Insert("c", 1, std::nullopt, std::nullopt);
+    long long c = raw->Insert({0, "c", 1, std::nullopt, std::nullopt});
     EXPECT_EQ(first.GetResItem(static_cast<DWORD>(c)), nullptr);
     EXPECT_EQ(second.GetResItem(static_cast<DWORD>(a)), nullptr); // closed
 
@@ -122,10 +118,10 @@ TEST_F(SharedKestrumTest, ClearOnOneObjectLeavesAnotherServingItsHitsOnly)
 
 TEST_F(SharedKestrumTest, ChangeDatabaseToAMissingPathKeepsTheOldOne)
 {
-    long long id = db->Insert("kept", 1, std::nullopt, std::nullopt);
+    long long id = raw->Insert({0, "kept", 1, std::nullopt, std::nullopt});
     CSharedKestrum shared;
     ASSERT_TRUE(shared.ChangeDatabase(Path()));
-    EXPECT_FALSE(shared.ChangeDatabase(CString((db->Dir() / "missing.mdb").c_str())));
+    EXPECT_FALSE(shared.ChangeDatabase(CString((std::filesystem::path(db->Dir()) / "missing.mdb").c_str())));
     EXPECT_NE(shared.GetResItem(static_cast<DWORD>(id)), nullptr);
 }
 
@@ -133,9 +129,9 @@ TEST_F(SharedKestrumTest, ChangeDatabaseToAMissingPathKeepsTheOldOne)
 // that names another file inside it opens itself, never that file.
 TEST_F(SharedKestrumTest, ChangeDatabaseOpensExactlyThePathItIsGiven)
 {
-    const std::string w = db->Dir().string();
-    const DWORD id = static_cast<DWORD>(db->Insert("decoy", RESTYPE_IMAGE, std::nullopt, std::nullopt));
-    db->Exec("PRAGMA journal_mode=DELETE"); // every row in the file itself, for the copies
+    const std::string w = db->Dir();
+    const DWORD id = static_cast<DWORD>(raw->Insert({0, "decoy", RESTYPE_IMAGE, std::nullopt, std::nullopt}));
+    raw->Exec("PRAGMA journal_mode=DELETE"); // every row in the file itself, for the copies
     std::filesystem::copy_file(db->Path(), w + "/other.mdb");
 
     const std::string names[] = {
@@ -157,7 +153,7 @@ TEST_F(SharedKestrumTest, ChangeDatabaseOpensExactlyThePathItIsGiven)
     for (const std::string& name : names) {
         const std::string path = w + "/" + name;
         SCOPED_TRACE(path);
-        db->Exec("UPDATE RESTABLE SET NAME=" + sqlText(name));
+        raw->Exec("UPDATE RESTABLE SET NAME=" + sqlText(name));
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::filesystem::copy_file(db->Path(), path);
 
@@ -171,12 +167,12 @@ TEST_F(SharedKestrumTest, ChangeDatabaseOpensExactlyThePathItIsGiven)
 
 TEST_F(SharedKestrumTest, ChangeDatabaseToAFileThatIsNoDatabaseReportsAndCloses)
 {
-    long long id = db->Insert("x", 1, std::nullopt, std::nullopt);
+    long long id = raw->Insert({0, "x", 1, std::nullopt, std::nullopt});
     CSharedKestrum shared;
     ASSERT_TRUE(shared.ChangeDatabase(Path()));
     ASSERT_NE(shared.GetResItem(static_cast<DWORD>(id)), nullptr);
 
-    std::string junk = (db->Dir() / "junk.mdb").string();
+    std::string junk = db->Dir() + "/junk.mdb";
     std::ofstream(junk) << std::string(4096, 'j');
     testing::internal::CaptureStderr(); // the error box, without a screen
     EXPECT_FALSE(shared.ChangeDatabase(CString(junk)));
@@ -199,17 +195,17 @@ TEST_F(SharedKestrumTest, ForwardersTraceAndAnswerEmptyWithoutAnItem)
         std::ifstream in(std::string(KESTRUM_TEST_DATA) + "/icons/multi.ico", std::ios::binary);
         icon.assign(std::istreambuf_iterator<char>(in), {});
     }
-    long long id = db->Insert("icon", RESTYPE_ICON, std::nullopt, icon);
+    long long id = raw->Insert({0, "icon", RESTYPE_ICON, std::nullopt, icon});
     CSharedKestrum shared;
     ASSERT_TRUE(shared.ChangeDatabase(Path()));
     {
-        Traces traces;
+        DebugLines traces;
         EXPECT_EQ(shared.LoadIcon(5555, 16, 16), nullptr);
         EXPECT_EQ(traces.lines, (std::vector<std::string>{"enter CSharedKestrum::LoadIcon, 5555",
                                                           "finished GetResItem, 5555"}));
     }
     {
-        Traces traces;
+        DebugLines traces;
         HICON hIcon = shared.LoadIcon(static_cast<DWORD>(id), 16, 16);
         ASSERT_NE(hIcon, nullptr);
         SIZE size{};
@@ -238,9 +234,9 @@ public:
 // A copy of the fixture's file that holds all its rows in the file itself,
 // with a rollback journal, as `kestrum db init` makes files; any user may
 // read it.
-void CopyAsRollbackFile(ResourceDb& source, const std::string& target)
+void CopyAsRollbackFile(const ResourceDatabase& source, const std::string& target)
 {
-    source.Exec("PRAGMA journal_mode=DELETE");
+    source.Raw().Exec("PRAGMA journal_mode=DELETE");
     std::filesystem::copy_file(source.Path(), target);
     using std::filesystem::perms;
     std::filesystem::permissions(target, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
@@ -254,8 +250,8 @@ TEST(SharedKestrumInit, OpensTheDatabaseBesideTheModule)
     CSharedKestrum shared;
     EXPECT_FALSE(shared.Init(true)); // no file: false, and no box
 
-    ResourceDb source("init");
-    long long id = source.Insert("beside", RESTYPE_IMAGE, std::nullopt, std::nullopt);
+    ResourceDatabase source(ResourceDatabase::Journal::WriteAheadLog);
+    long long id = source.Raw().Insert({0, "beside", RESTYPE_IMAGE, std::nullopt, std::nullopt});
     CopyAsRollbackFile(source, target);
 
     ASSERT_TRUE(shared.Init(true));
@@ -295,9 +291,9 @@ TEST(SharedKestrumInit, AReaderWhoCannotWriteTheFolderKeepsAnsweringWhileOthersO
     if (!account)
         GTEST_SKIP() << whyNot;
     DatabaseBesideTheModule beside;
-    ResourceDb source("unprivileged");
-    const DWORD first = static_cast<DWORD>(source.Insert("first", RESTYPE_IMAGE, std::nullopt, Blob(3000, 1)));
-    const DWORD second = static_cast<DWORD>(source.Insert("second", RESTYPE_GIF, "kw", Blob(80000, 2)));
+    ResourceDatabase source(ResourceDatabase::Journal::WriteAheadLog);
+    const DWORD first = static_cast<DWORD>(source.Raw().Insert({0, "first", RESTYPE_IMAGE, std::nullopt, Blob(3000, 1)}));
+    const DWORD second = static_cast<DWORD>(source.Raw().Insert({0, "second", RESTYPE_GIF, "kw", Blob(80000, 2)}));
     CopyAsRollbackFile(source, beside.Path());
     const std::string before = dbfile::Contents(beside.Path());
     const DWORD added = second + 1;
