@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -174,6 +175,8 @@ TEST_F(SharedKestrumTest, ChangeDatabaseToAFileThatIsNoDatabaseReportsAndCloses)
 
     std::string junk = db->Dir() + "/junk.mdb";
     std::ofstream(junk) << std::string(4096, 'j');
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
     testing::internal::CaptureStderr(); // the error box, without a screen
     EXPECT_FALSE(shared.ChangeDatabase(CString(junk)));
     std::string box = testing::internal::GetCapturedStderr();
@@ -269,6 +272,8 @@ TEST(SharedKestrumInit, OpensTheDatabaseBesideTheModule)
     EXPECT_NE(other.GetResItem(static_cast<DWORD>(id)), nullptr);
 
     // A file there that is no database: the report, and false.
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
     other.Clear();
     std::filesystem::remove(target);
     std::ofstream(target) << std::string(2048, 'x');
