@@ -1,9 +1,6 @@
-#include <fcntl.h>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <climits>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +9,7 @@
 #include "kestrum/kestrum.h"
 #include "afx/win32/icon.h"
 #include "tests/support/child_process.h"
+#include "tests/support/database_beside.h"
 #include "tests/support/database_file.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/resource_db.h"
@@ -177,6 +175,8 @@ TEST_F(SharedKestrumTest, ChangeDatabaseToAFileThatIsNoDatabaseReportsAndCloses)
 
     std::string junk = db->Dir() + "/junk.mdb";
     std::ofstream(junk) << std::string(4096, 'j');
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
     testing::internal::CaptureStderr(); // the error box, without a screen
     EXPECT_FALSE(shared.ChangeDatabase(CString(junk)));
     std::string box = testing::internal::GetCapturedStderr();
@@ -228,43 +228,10 @@ TEST_F(SharedKestrumTest, ForwardersTraceAndAnswerEmptyWithoutAnItem)
     EXPECT_EQ(file.Right(4), ".txt");
 }
 
-// Init looks for Resource.mdb beside the module's own file. The tests that
-// put one there take turns (they may run at once in other processes) and
-// leave no database there.
-class DatabaseBesideTheModule {
+// Init looks for Resource.mdb beside the module's own file.
+class DatabaseBesideTheModule : public DatabaseBeside {
 public:
-    DatabaseBesideTheModule()
-    {
-        char modulePath[PATH_MAX];
-        if (GetModuleFileName(GetModuleHandle("libkestrum.so"), modulePath, sizeof modulePath) == 0)
-            ADD_FAILURE() << "the module's path is unknown";
-        std::filesystem::path folder = std::filesystem::path(modulePath).parent_path();
-        m_path = (folder / "Resource.mdb").string();
-        m_lock = open((folder / "Resource.mdb.test-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lock < 0 || flock(m_lock, LOCK_EX) != 0)
-            ADD_FAILURE() << "cannot take turns at " << folder;
-        RemoveAll();
-    }
-    ~DatabaseBesideTheModule()
-    {
-        RemoveAll();
-        if (m_lock >= 0)
-            close(m_lock); // and the turn passes
-    }
-    DatabaseBesideTheModule(const DatabaseBesideTheModule&) = delete;
-    DatabaseBesideTheModule& operator=(const DatabaseBesideTheModule&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    void RemoveAll()
-    {
-        for (const char* tail : {"", "-journal", "-wal", "-shm"})
-            std::filesystem::remove(m_path + tail);
-    }
-
-    std::string m_path;
-    int m_lock = -1;
+    DatabaseBesideTheModule() : DatabaseBeside(GetModuleHandle("libkestrum.so")) {}
 };
 
 // A copy of the fixture's file that holds all its rows in the file itself,
@@ -305,6 +272,8 @@ TEST(SharedKestrumInit, OpensTheDatabaseBesideTheModule)
     EXPECT_NE(other.GetResItem(static_cast<DWORD>(id)), nullptr);
 
     // A file there that is no database: the report, and false.
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
     other.Clear();
     std::filesystem::remove(target);
     std::ofstream(target) << std::string(2048, 'x');
