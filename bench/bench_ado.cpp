@@ -17,6 +17,7 @@
 
 #include "afx/ado/ado.h"
 #include "bench/ratio_reporter.h"
+#include "bench/resource_file.h"
 #include "kestrum/shareddb/res_table.h"
 
 namespace {
@@ -145,20 +146,9 @@ void BM_RawWalk(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(Database().Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, NAME, KEYWORD FROM RESTABLE WHERE TYPE = ? ORDER BY ID", -1, &select, nullptr);
-    for (auto _ : state) {
-        sqlite3_bind_int(select, 1, 3);
-        int rows = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-            std::string keyword = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-            benchmark::DoNotOptimize(sqlite3_column_int(select, 0));
-            benchmark::DoNotOptimize(name.data());
-            ++rows;
-        }
-        sqlite3_reset(select);
-        benchmark::DoNotOptimize(rows);
-    }
+    sqlite3_prepare_v2(db, bench::kRawWalkSql, -1, &select, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::RawWalk(select, 3));
     sqlite3_finalize(select);
     sqlite3_close_v2(db); // closes once the statements are finalized
 }

@@ -53,6 +53,7 @@
 #include "afx/ado/ado.h"
 #include "afx/ado/ado_trace.h"
 #include "bench/ratio_reporter.h"
+#include "bench/resource_file.h"
 #include "kestrum/kestrum.h"
 #include "kestrum/shareddb/res_table.h"
 
@@ -69,76 +70,6 @@ constexpr int kStride = 7919;
 constexpr int kCacheCapacity = 200;
 constexpr double kHitTargetSeconds = 1e-6;
 
-[[noreturn]] void Fail(sqlite3* db, const std::string& what)
-{
-    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
-}
-
-void Exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fail(db, sql);
-}
-
-// Fills the content of a row with bytes that differ from row to row.
-void FillContent(std::vector<unsigned char>& content, int row)
-{
-    uint64_t x = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(row + 1);
-    for (size_t at = 0; at < content.size(); at += sizeof x) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        std::memcpy(content.data() + at, &x, sizeof x);
-    }
-}
-
-// Makes a Resource.mdb of the given rows in one transaction, then puts it in
-// write-ahead logging as the tool leaves it, and waits until its bytes are
-// on the disk so that write-back does not run during the measurements.
-void MakeResourceFile(const std::string& path, int rows)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot make " + path);
-    }
-    try {
-        // A new file has nothing to protect: no journal syncs while it fills.
-        Exec(db, (std::string("PRAGMA synchronous=OFF; ") + kCreateResTableSql + "; BEGIN").c_str());
-        sqlite3_stmt* insert = nullptr;
-        if (sqlite3_prepare_v2(db, "INSERT INTO RESTABLE (NAME, TYPE, KEYWORD, CONTENT) VALUES (?, ?, ?, ?)", -1,
-                               &insert, nullptr) != SQLITE_OK)
-            Fail(db, "prepare insert");
-        static const char* const kWords[] = {"blue", "round", "logo", "arrow", "night", "paper", "wave"};
-        std::vector<unsigned char> content(kContentBytes);
-        int rc = SQLITE_DONE;
-        for (int i = 0; i < rows && rc == SQLITE_DONE; ++i) {
-            FillContent(content, i);
-            std::string name = "resource " + std::to_string(i + 1);
-            std::string keyword = std::string(kWords[i % 7]) + " " + kWords[(i / 7) % 7];
-            sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 2, 1 + i % kTypes);
-            sqlite3_bind_text(insert, 3, keyword.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_blob(insert, 4, content.data(), kContentBytes, SQLITE_STATIC);
-            rc = sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        if (rc != SQLITE_DONE)
-            Fail(db, "insert");
-        Exec(db, "COMMIT; PRAGMA journal_mode=WAL");
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        ::fdatasync(fd);
-        ::close(fd);
-    }
-}
-
 // The run's temporary folder with the two databases.
 class BenchFiles {
 public:
@@ -151,7 +82,7 @@ public:
         for (int rows : {kSmallRows, kLargeRows}) {
             std::filesystem::create_directories(std::filesystem::path(PathFor(rows)).parent_path());
             auto start = std::chrono::steady_clock::now();
-            MakeResourceFile(PathFor(rows), rows);
+            bench::MakeResourceFile(PathFor(rows), rows, [](int i) { return 1 + i % kTypes; }, kContentBytes);
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf("made %d rows of %d bytes: %.0f MiB in %.1f s\n", rows, kContentBytes,
                         static_cast<double>(std::filesystem::file_size(PathFor(rows))) / (1024.0 * 1024.0),
@@ -305,7 +236,7 @@ public:
     explicit RawDatabase(const std::string& path)
     {
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            Fail(m_db, "open " + path);
+            bench::Fail(m_db, "open " + path);
     }
     ~RawDatabase()
     {
@@ -317,7 +248,7 @@ public:
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
         if (sqlite3_prepare_v2(m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            Fail(m_db, sql);
+            bench::Fail(m_db, sql);
         return m_statement;
     }
 

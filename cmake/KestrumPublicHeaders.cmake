@@ -3,8 +3,11 @@
 # public by being included from one, so the set follows the tree as it grows
 # and never needs a list kept by hand.
 
-# The umbrella headers a host includes, relative to the include root.
-set(KESTRUM_UMBRELLA_HEADERS kestrum/kestrum.h afx/afx.h afx/afxwin.h)
+# The umbrella headers a host includes, relative to the include root, and the
+# module's resource numbers, which a host that maps a button of the finder
+# includes on their own (kestrum.h leaves them out, so that they do not meet
+# the names of the host's own resource.h).
+set(KESTRUM_UMBRELLA_HEADERS kestrum/kestrum.h afx/afx.h afx/afxwin.h kestrum/res/resource.h)
 
 # kestrum_public_headers(<out-var> <root> <header>...)
 #

@@ -15,6 +15,10 @@ class QWidget;
 namespace afx::internal {
 
 class WindowEvents : public QObject {
+    // Of finds the object among the widget's children by its class, which
+    // needs the class's own meta-object: without it every child would do.
+    Q_OBJECT
+
 public:
     // Watches the widget's events from now on; the object is the widget's
     // child and goes with it.

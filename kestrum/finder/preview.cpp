@@ -7,30 +7,6 @@ namespace {
 
 constexpr LPCSTR kBrowserKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE";
 
-// Deletes the fetched item on every way out, the file exception GetResFile
-// may raise included, when the caller's rule says so.
-class FetchedItem {
-public:
-    FetchedItem(CZELResItem* pItem, DWORD dwID, const std::function<bool(DWORD)>& mustFree)
-        : m_pItem(pItem), m_dwID(dwID), m_mustFree(mustFree)
-    {
-    }
-    ~FetchedItem()
-    {
-        if (m_mustFree(m_dwID))
-            delete m_pItem;
-    }
-    FetchedItem(const FetchedItem&) = delete;
-    FetchedItem& operator=(const FetchedItem&) = delete;
-
-    CZELResItem* operator->() const { return m_pItem; }
-
-private:
-    CZELResItem* m_pItem;
-    DWORD m_dwID;
-    const std::function<bool(DWORD)>& m_mustFree;
-};
-
 } // namespace
 
 BOOL LookUpBrowser(CRegistryKey& key, CString& strBrowser)
@@ -42,7 +18,7 @@ BOOL LookUpBrowser(CRegistryKey& key, CString& strBrowser)
     return key.ReadString("", strBrowser);
 }
 
-void PreviewInBrowser(const CPreviewSource& source)
+void PreviewInBrowser(const CSelectedResource& source)
 {
     CRegistryKey key(TRUE, TRUE);
     CString strBrowser;
@@ -54,7 +30,9 @@ void PreviewInBrowser(const CPreviewSource& source)
     CZELResItem* pItem = source.fetch(*dwID);
     if (!pItem)
         return;
-    FetchedItem item(pItem, *dwID, source.mustFree);
+    // Freed on every way out, the file exception GetResFile may raise
+    // included.
+    CFetchedItem item(pItem, *dwID, source);
     const CString strPath = item->GetResFile();
     ShellExecuteA(nullptr, "open", strBrowser, strPath, "", SW_SHOW);
 }

@@ -3,13 +3,9 @@
 // with its own list, its own fetch and its own rule for freeing.
 #pragma once
 
-#include <functional>
-#include <optional>
-
 #include "afx/afx.h"
 #include "kestrum/finder/registry_key.h"
-
-class CZELResItem;
+#include "kestrum/lists/selected_resource.h"
 
 // The browser's program as the registry names it: the default value of the
 // browser's App Paths key, read through key (a read-only key of
@@ -18,19 +14,9 @@ class CZELResItem;
 // value is empty.
 BOOL LookUpBrowser(CRegistryKey& key, CString& strBrowser);
 
-// What a preview asks of its caller.
-struct CPreviewSource {
-    // The ID (item data) of the list's first selected row, if any.
-    std::function<std::optional<DWORD>()> selectedID;
-    // The resource of that ID, or null (the fetch reports its own errors).
-    std::function<CZELResItem*(DWORD)> fetch;
-    // Whether the item fetched for that ID is the preview's to delete.
-    std::function<bool(DWORD)> mustFree;
-};
-
 // Looks the browser up, then fetches the selected row's resource, writes it
 // to a temporary file and starts the browser on that file's path; the item
 // is freed afterwards if the caller's rule says so. Stops without a word
 // when the browser cannot be looked up, no row is selected or the fetch
 // gives nothing; whether the browser starts is not looked at.
-void PreviewInBrowser(const CPreviewSource& source);
+void PreviewInBrowser(const CSelectedResource& source);

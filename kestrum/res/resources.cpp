@@ -44,6 +44,7 @@ const AFX_RESOURCE kFixedResources[] = {
     STRING_RESOURCE(IDS_FILTER_CURSOR, "Cursor file(*.cur; *.ani)|*.cur; *.ani||"),
     STRING_RESOURCE(IDS_FILTER_IMAGE, "Image file(*.jpg;*.bmp;*.gif)|*.jpg;*.bmp;*.gif||"),
     STRING_RESOURCE(IDS_RESOURCE_CONFIG, "Resource config"),
+    STRING_RESOURCE(IDS_RESOURCE_NOT_SAVED, "The resource could not be read; nothing was saved."),
 };
 
 #undef STRING_RESOURCE

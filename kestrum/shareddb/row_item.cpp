@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "afx/ole/com_error.h"
+#include "afx/win32/codepage.h"
 
 namespace {
 
@@ -35,10 +37,12 @@ DWORD IntegerPayload(const _variant_t& value)
 // and for values of other kinds.
 CString TextOf(const _variant_t& value)
 {
-    if (value.vt != VT_BSTR)
+    if (value.vt != VT_BSTR || !value.bstrVal)
         return CString();
-    _bstr_t text(value.bstrVal, true);
-    return CString(static_cast<const char*>(text));
+    // Up to the first zero unit, as the text's C-string form would end.
+    std::u16string_view text(value.bstrVal, SysStringLen(value.bstrVal));
+    text = text.substr(0, text.find(u'\0'));
+    return CString(AfxWideToMultiByte(text));
 }
 
 // A byte array value holding a copy of the item's bytes.
@@ -110,6 +114,29 @@ CZELResItem* ItemFromCurrentRow(const _RecordsetPtr& pRecordset)
         }
     }
     return pItem.release();
+}
+
+CListingFields::CListingFields(const _RecordsetPtr& pRecordset)
+{
+    FieldsPtr pFields = pRecordset->GetFields();
+    m_pID = pFields->GetItem(_variant_t(static_cast<long>(kID)));
+    m_pName = pFields->GetItem(_variant_t(static_cast<long>(kName)));
+    m_pKeyword = pFields->GetItem(_variant_t(static_cast<long>(kKeyword)));
+}
+
+DWORD CListingFields::ID() const
+{
+    return IntegerPayload(m_pID->GetValue());
+}
+
+CString CListingFields::Name() const
+{
+    return TextOf(m_pName->GetValue());
+}
+
+CString CListingFields::Keyword() const
+{
+    return TextOf(m_pKeyword->GetValue());
 }
 
 void AddItemRow(const _RecordsetPtr& pRecordset, CZELResItem* pItem)

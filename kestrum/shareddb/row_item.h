@@ -12,6 +12,24 @@ CString IdCriterion(DWORD dwID);
 bool FindRowOfID(const _RecordsetPtr& pRecordset, DWORD dwID);
 // A new item holding the current row; the caller owns it.
 CZELResItem* ItemFromCurrentRow(const _RecordsetPtr& pRecordset);
+
+// What a list shows of the rows of a recordset: the ID, NAME and KEYWORD
+// fields, reached once and read at each row the recordset moves to.
+class CListingFields {
+public:
+    explicit CListingFields(const _RecordsetPtr& pRecordset);
+
+    // The 32-bit payload of the ID, whatever the value's kind.
+    DWORD ID() const;
+    // The texts; empty for NULL and for values that are no text.
+    CString Name() const;
+    CString Keyword() const;
+
+private:
+    FieldPtr m_pID;
+    FieldPtr m_pName;
+    FieldPtr m_pKeyword;
+};
 // Adds a row for the item and gives the item the ID the database assigned.
 // An empty name or keyword leaves the column NULL.
 void AddItemRow(const _RecordsetPtr& pRecordset, CZELResItem* pItem);

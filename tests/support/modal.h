@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -83,6 +84,20 @@ private:
     int m_handled = 0;
 };
 
+// Does what opens modal dialogs over the one a handler is working in (a
+// click on Browse, on Save as), the handlers answering them in turn, and
+// expects every handler to have been used when it returns. The handlers
+// live only as long as the action: once the dialogs close, the window under
+// them is not taken for a new one.
+inline void Answering(const std::vector<ModalScript::Handler>& handlers, const std::function<void()>& action)
+{
+    ModalScript script;
+    for (const ModalScript::Handler& handler : handlers)
+        script.Then(handler);
+    action();
+    EXPECT_TRUE(script.Done()) << script.Handled() << " of " << handlers.size() << " dialogs were answered";
+}
+
 // What a message box showed.
 struct SeenBox {
     std::string text;
@@ -126,6 +141,15 @@ inline ModalScript::Handler TypeFileName(const QString& path, QStringList* filte
             *filters = dialog->nameFilters();
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (!edit)
+            return;
+        // The box must have the focus as the path is typed, as it has when a
+        // person types: the dialog selects what each typed part names, and
+        // forgets the earlier parts only while the box has the focus (else
+        // Enter would open the first part, a folder). A dialog over another
+        // dialog may show before the window system has made it the active
+        // one.
+        dialog->activateWindow();
+        if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 1000))
             return;
         edit->setFocus();
         edit->selectAll();

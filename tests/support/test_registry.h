@@ -34,6 +34,15 @@ public:
     }
     std::string StorePath(const std::string& root) const { return m_scratch.Dir() + "/registry/" + root + ".reg"; }
 
+    // A store whose browser key (the App Paths key of IEXPLORE.EXE) holds
+    // the value line ("@=\"/path/to/program\"", say).
+    void NameBrowser(const std::string& valueLine) const
+    {
+        Store("HKEY_LOCAL_MACHINE", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
+                                    "Paths\\IEXPLORE.EXE]\n" +
+                                        valueLine + "\n");
+    }
+
     // The one folder on PATH.
     const std::string& Programs() const { return m_programs; }
 

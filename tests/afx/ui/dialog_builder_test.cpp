@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +23,7 @@
 #include "afx/ui/wnd_p.h"
 #include "tests/afx/ui/sample_dialogs.h"
 #include "tests/support/modal.h"
+#include "tests/support/rendering.h"
 
 using afx::internal::WidgetOf;
 using namespace sample;
@@ -253,7 +253,7 @@ TEST_F(DialogBuilderTest, RegisteredControlClassesMakeTheirOwnWidgets)
 
 struct Rendering {
     QImage image;
-    std::map<int, QRect> layout; // control number to its geometry
+    Layout layout; // control number to its geometry
     QSize size;
 };
 
@@ -277,51 +277,7 @@ TEST(DialogRender, AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp)
     TestApplication();
     Resources resources;
     Rendering here = RenderSample();
-    ASSERT_FALSE(here.image.isNull());
-
-    if (qEnvironmentVariableIsSet("AFX_RENDER_CHILD")) {
-        // The second run: save the picture and report the layout.
-        here.image.save(ArtifactPath("sample_dialog_2x.png"));
-        for (const auto& [id, rect] : here.layout)
-            std::printf("LAYOUT %d %d %d %d %d\n", id, rect.x(), rect.y(), rect.width(), rect.height());
-        std::printf("SIZE %d %d\n", here.size.width(), here.size.height());
-        return;
-    }
-    ASSERT_EQ(here.image.devicePixelRatio(), 1.0) << "run the first pass at 1x";
-    EXPECT_EQ(here.image.size(), here.size);
-    ASSERT_TRUE(here.image.save(ArtifactPath("sample_dialog_1x.png")));
-
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_SCALE_FACTOR", "2");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("AFX_RENDER_CHILD", "1");
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=DialogRender.AtTwiceTheScaleTheLayoutIsTheSameAndThePixelsSharp"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-    std::map<int, QRect> layout;
-    QSize size;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        QList<QByteArray> words = line.trimmed().split(' ');
-        if (words.size() == 6 && words[0] == "LAYOUT")
-            layout[words[1].toInt()] = QRect(words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
-        else if (words.size() == 3 && words[0] == "SIZE")
-            size = QSize(words[1].toInt(), words[2].toInt());
-    }
-    EXPECT_EQ(layout, here.layout) << "laid out as at 1x";
-    EXPECT_EQ(size, here.size);
-
-    QImage twice(ArtifactPath("sample_dialog_2x.png"));
-    ASSERT_EQ(twice.size(), here.size * 2) << "drawn at the screen's own pixels";
-    // An enlarged 1x picture repeats every pixel in pairs; a picture drawn at
-    // 2x has edges between them.
-    int splitPairs = 0;
-    for (int y = 0; y < twice.height(); ++y)
-        for (int x = 0; x + 1 < twice.width(); x += 2)
-            splitPairs += twice.pixel(x, y) != twice.pixel(x + 1, y);
-    EXPECT_GT(splitPairs, 500);
+    ExpectTheSameAtTwiceTheScale("sample_dialog", here.image, here.layout, here.size, 500);
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 // register them as the host's resources for as long as they need them.
 #pragma once
 
-#include <QDir>
 #include <QString>
 
 #include "afx/core/dialog_template.h"
 #include "afx/core/module.h"
 #include "afx/ui/message_box.h"
+#include "tests/support/rendering.h"
 
 namespace sample {
 
@@ -96,10 +96,6 @@ public:
 
 // Where a test keeps a picture it rendered, in the build tree, for a person
 // to look at.
-inline QString ArtifactPath(const QString& name)
-{
-    QDir().mkpath(KESTRUM_TEST_ARTIFACTS);
-    return QDir(KESTRUM_TEST_ARTIFACTS).filePath(name);
-}
+using ::ArtifactPath;
 
 } // namespace sample

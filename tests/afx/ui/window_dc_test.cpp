@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "afx/ui/dc_qt.h"
+#include "afx/ui/dialog.h"
 #include "afx/ui/wnd.h"
 #include "afx/ui/wnd_p.h"
 #include "afx/win32/dc_handles_p.h"
@@ -117,6 +118,42 @@ TEST_F(WindowDCTest, APaintDCDrawsInOnPaintOnly)
     EXPECT_EQ(none.GetDeviceCaps(HORZRES), 0);
     none.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
     EXPECT_NE(Shown().pixel(5, 5), kBlue);
+}
+
+// A dialog made from its template, as the finder and the pages are: its
+// controls are its children before it becomes a window, and a window device
+// context still draws on the dialog itself, where a control does not cover
+// it (inside a group box too, where a preview draws its picture).
+TEST(WindowDCDialog, DrawsOnADialogMadeFromItsTemplate)
+{
+    TestApplication();
+    sample::Resources resources;
+    CDialog dlg(sample::IDD_SAMPLE);
+    QImage drawn, erased;
+    QPoint inGroup;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        CRect picture;
+        dlg.GetDlgItem(sample::IDC_PICTURE)->GetWindowRect(&picture);
+        dlg.ScreenToClient(&picture);
+        const CRect below(picture.left, picture.bottom + 2, picture.right, picture.bottom + 12);
+        inGroup = QPoint(below.left + 5, below.top + 5);
+        {
+            CWindowDC dc(&dlg);
+            dc.FillSolidRect(&below, RGB(255, 0, 0));
+        }
+        drawn = w->grab().toImage();
+        dlg.InvalidateRect(&below);
+        erased = w->grab().toImage();
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
+    ASSERT_FALSE(drawn.isNull());
+    // The group box's panel lies over the drawing, lightly.
+    const auto reddish = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 40 && qBlue(c) < 40; };
+    EXPECT_TRUE(reddish(drawn.pixel(inGroup))) << std::hex << drawn.pixel(inGroup);
+    EXPECT_FALSE(reddish(erased.pixel(inGroup))) << std::hex << erased.pixel(inGroup);
 }
 
 } // namespace

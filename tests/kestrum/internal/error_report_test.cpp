@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,8 +48,10 @@ TEST(FormatComError, JoinsLeadMessageSourceAndDescriptionByteForByte)
 
 TEST(ShortBoxes, FinderInEnglishPageInChineseBothWithTheDescription)
 {
-    _com_error error = ErrorWithInfo(E_FAIL, u"s", u"Could not find file '/x/Resource.mdb'.");
     // Without a widget application the boxes go to standard error.
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
+    _com_error error = ErrorWithInfo(E_FAIL, u"s", u"Could not find file '/x/Resource.mdb'.");
     testing::internal::CaptureStderr();
     ShowFinderDatabaseError(error);
     ShowPageDatabaseError(error);
@@ -61,6 +64,8 @@ TEST(ShortBoxes, FinderInEnglishPageInChineseBothWithTheDescription)
 
 TEST(FullReport, ShowsTheFormattedTextWithTheErrorIcon)
 {
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
     testing::internal::CaptureStderr();
     ShowComErrorReport(INIT_DATABASE_ERROR_LEAD, _com_error(E_POINTER));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

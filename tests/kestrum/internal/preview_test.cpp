@@ -55,18 +55,12 @@ protected:
         m_library.AddResource(item);
     }
 
-    void NameBrowser(const std::string& valueLine)
-    {
-        m_registry.Store("HKEY_LOCAL_MACHINE",
-                         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
-                         "Paths\\IEXPLORE.EXE]\n" +
-                             valueLine + "\n");
-    }
+    void NameBrowser(const std::string& valueLine) { m_registry.NameBrowser(valueLine); }
     void NameBrowser() { NameBrowser("@=\"" + m_browser.Path() + "\""); }
 
-    CPreviewSource Source()
+    CSelectedResource Source()
     {
-        CPreviewSource source;
+        CSelectedResource source;
         source.selectedID = [this]() -> std::optional<DWORD> {
             ++m_selectionAsked;
             return m_selected;

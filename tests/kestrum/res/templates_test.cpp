@@ -1,5 +1,9 @@
 // The module's dialog templates, read back through the resource search as
-// the dialog builder reads them, against the rows they must hold.
+// the dialog builder reads them, against the rows they must hold, and made
+// into real dialogs whose controls a person visits with the Tab key.
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +11,7 @@
 
 #include "afx/core/dialog_template.h"
 #include "kestrum/kestrum.h"
+#include "tests/support/modal.h"
 
 namespace {
 
@@ -155,6 +160,63 @@ TEST(ModuleTemplates, StylesSayWhatTheControlsAre)
         }
         EXPECT_EQ(defaultButtons, std::vector<int>{defaultButton}) << id;
     }
+}
+
+// Where the focus goes at each Tab from the window's first control with a
+// tab stop: the controls' numbers, count of them.
+std::vector<int> TabOrder(int count)
+{
+    std::vector<int> visited;
+    for (int i = 0; i < count; ++i) {
+        CWnd* focus = CWnd::GetFocus();
+        visited.push_back(focus ? focus->GetDlgCtrlID() : 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return visited;
+}
+
+// The item dialog and the finder as dialogs, the page on a property sheet,
+// as the module shows them: Tab visits the controls in template order and
+// passes over the labels, the group box and the icon area, then starts
+// again (from the page: out of it, on to the sheet).
+TEST(ModuleTemplates, TabVisitsTheControlsInTemplateOrderSkippingThoseWithoutATabStop)
+{
+    TestApplication();
+    const std::vector<std::pair<UINT, std::vector<int>>> dialogs = {
+        {6006, {6109, 6108, 6104, 1, 2, 6102, 6109}},
+        {6024, {6108, 6106, 6110, 6101, 6100, 2, 1, 6108}},
+    };
+    for (const auto& dialog : dialogs) {
+        // Named, not bound: the handler below captures them.
+        const UINT id = dialog.first;
+        const std::vector<int>& expected = dialog.second;
+        CDialog dlg(id);
+        std::vector<int> visited;
+        ModalScript script;
+        script.Then([&](QWidget*) {
+            visited = TabOrder(static_cast<int>(expected.size()));
+            dlg.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL) << id;
+        EXPECT_EQ(visited, expected) << id;
+    }
+
+    CPropertySheet sheet("Resource config");
+    CPropertyPage page(6004);
+    sheet.AddPage(&page);
+    std::vector<int> visited;
+    bool leftThePage = false;
+    ModalScript script;
+    script.Then([&](QWidget*) {
+        page.GetDlgItem(6108)->SetFocus();
+        visited = TabOrder(8);
+        CWnd* focus = CWnd::GetFocus();
+        leftThePage = !focus || focus->GetParent() != &page;
+        sheet.EndDialog(IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(visited, (std::vector<int>{6108, 6106, 6103, 6107, 6105, 6110, 6101, 6100}));
+    EXPECT_TRUE(leftThePage);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include "afx/win32/icon.h"
 #include "kestrum/kestrum.h"
 #include "tests/support/child_process.h"
-#include "tests/support/database_beside_module.h"
+#include "tests/support/database_beside.h"
 #include "tests/support/postgresql_server.h"
 #include "tests/support/written_rows.h"
 
@@ -35,7 +35,7 @@ TEST_F(SharedKestrumOnPostgreSQL, InitTheCacheAndChangeDatabaseWorkThroughLinkFi
 {
     const DWORD icon = static_cast<DWORD>(db->Raw().Insert(
         {0, "Logo", RESTYPE_ICON, "brand", FileBytes(std::string(KESTRUM_TEST_DATA) + "/icons/multi.ico")}));
-    DatabaseBesideTheModule beside;
+    DatabaseBeside beside(GetModuleHandle("libkestrum.so")); // where Init looks
     std::ofstream(beside.Path()) << "[oledb]\n; Everything after this line is an OLE DB initstring\n"
                                  << db->ConnectionText() << "\n";
 
@@ -82,7 +82,7 @@ TEST_F(SharedKestrumOnPostgreSQL, InitTheCacheAndChangeDatabaseWorkThroughLinkFi
 // it names, never a password.
 TEST_F(SharedKestrumOnPostgreSQL, InitReportsALinkFileThatCannotBeFollowed)
 {
-    DatabaseBesideTheModule beside;
+    DatabaseBeside beside(GetModuleHandle("libkestrum.so")); // where Init looks
     struct Case {
         std::string link;
         std::string reported;

@@ -1,9 +1,6 @@
-#include <fcntl.h>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <climits>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,7 +9,7 @@
 #include "kestrum/kestrum.h"
 #include "afx/win32/icon.h"
 #include "tests/support/child_process.h"
-#include "tests/support/database_beside_module.h"
+#include "tests/support/database_beside.h"
 #include "tests/support/database_file.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/resource_db.h"
@@ -178,6 +175,8 @@ TEST_F(SharedKestrumTest, ChangeDatabaseToAFileThatIsNoDatabaseReportsAndCloses)
 
     std::string junk = db->Dir() + "/junk.mdb";
     std::ofstream(junk) << std::string(4096, 'j');
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
     testing::internal::CaptureStderr(); // the error box, without a screen
     EXPECT_FALSE(shared.ChangeDatabase(CString(junk)));
     std::string box = testing::internal::GetCapturedStderr();
@@ -229,6 +228,12 @@ TEST_F(SharedKestrumTest, ForwardersTraceAndAnswerEmptyWithoutAnItem)
     EXPECT_EQ(file.Right(4), ".txt");
 }
 
+// Init looks for Resource.mdb beside the module's own file.
+class DatabaseBesideTheModule : public DatabaseBeside {
+public:
+    DatabaseBesideTheModule() : DatabaseBeside(GetModuleHandle("libkestrum.so")) {}
+};
+
 // A copy of the fixture's file that holds all its rows in the file itself,
 // with a rollback journal, as `kestrum db init` makes files; any user may
 // read it.
@@ -267,6 +272,8 @@ TEST(SharedKestrumInit, OpensTheDatabaseBesideTheModule)
     EXPECT_NE(other.GetResItem(static_cast<DWORD>(id)), nullptr);
 
     // A file there that is no database: the report, and false.
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "a widget application already runs in this process: the box would wait for a person";
     other.Clear();
     std::filesystem::remove(target);
     std::ofstream(target) << std::string(2048, 'x');

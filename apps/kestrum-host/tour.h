@@ -1,0 +1,15 @@
+// The tour: the sample host shows itself on the offscreen platform and
+// renders what a person would see to PNG files.
+#pragma once
+
+#include <QString>
+
+class CHostDocument;
+class HostWindow;
+
+// Renders the main window, the icon finder and the image finder (each
+// starting on the document's first resource of its type, and ending with
+// OK), and the main window after each pick, into PNG files in dir, printing
+// each file's path. A message box that shows meanwhile is rendered too,
+// then closed. Returns the exit code.
+int RunTour(HostWindow& window, CHostDocument& document, const QString& dir);
