@@ -636,6 +636,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            // With repetitions, the median stands for them, as for the times.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             auto trips = run.counters.find("round_trips");
             if (!run.error_occurred && trips != run.counters.end())
                 m_roundTrips[run.run_name.str()] = trips->second.value;
