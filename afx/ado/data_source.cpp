@@ -57,8 +57,9 @@ std::string FolderOf(const std::string& path)
 
 std::shared_ptr<Engine> OpenParsed(const ConnectionText& text, bool readOnly, const std::string* linkFile);
 
-// Opens a data source named by a data link file. The path names the link
-// file in the ANSI code page, display in UTF-8.
+// Opens the data source that a data link file's text names; display names
+// the link file (UTF-8) in the texts of failures, which say that it named
+// the data source.
 std::shared_ptr<Engine> FollowLink(const std::string& linkText, const std::string& display, bool readOnly)
 {
     std::optional<ConnectionText> parsed = ParseConnectionText(linkText);
