@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -16,6 +17,36 @@ std::string Utf8FromBstr(const _bstr_t& text)
     return AfxWideToMultiByte(text.view(), CP_UTF8);
 }
 
+namespace {
+
+// A variant of UTF-8 text. The BSTR is made straight from the text, in one
+// allocation when the text is ASCII, as names and keywords mostly are: a
+// list fill reads two of them a row.
+_variant_t TextVariant(const std::string& text)
+{
+    if (text.size() > UINT_MAX)
+        _com_issue_error(E_OUTOFMEMORY);
+    BSTR bstr;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (bstr)
+            std::copy(text.begin(), text.end(), bstr);
+    } else {
+        const std::u16string wide = AfxMultiByteToWide(text, CP_UTF8);
+        bstr = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    }
+    if (!bstr)
+        _com_issue_error(E_OUTOFMEMORY);
+    VARIANT taken;
+    taken.vt = VT_BSTR;
+    taken.bstrVal = bstr;
+    _variant_t result;
+    result.Attach(taken);
+    return result;
+}
+
+} // namespace
+
 _variant_t VariantFromSql(const SqlValue& value)
 {
     if (const long long* i = std::get_if<long long>(&value)) {
@@ -26,7 +57,7 @@ _variant_t VariantFromSql(const SqlValue& value)
     if (const double* d = std::get_if<double>(&value))
         return _variant_t(*d);
     if (const std::string* text = std::get_if<std::string>(&value))
-        return _variant_t(_bstr_t(std::u16string_view(AfxMultiByteToWide(*text, CP_UTF8))));
+        return TextVariant(*text);
     if (const SqlBlob* blob = std::get_if<SqlBlob>(&value))
         return AfxByteArrayVariant(blob->data(), blob->size());
     return afx::internal::NullVariant();

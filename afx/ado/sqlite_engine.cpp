@@ -45,7 +45,10 @@ std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, co
     // A name that starts like a URI would be read as one where the engine
     // takes URIs; a relative path says the same file without that risk.
     std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection belongs to the thread that uses it (ado.h), so the
+    // engine need not lock it at every call: a walk makes several calls a
+    // row.
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(displayName));
     int rc = sqlite3_open_v2(name.c_str(), &database->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -356,16 +359,27 @@ SqlType Statement::ColumnType(int column) const
 
 SqlType Statement::ColumnNamedType(int column) const
 {
-    const std::string name = ColumnText(column);
-    if (name == "integer")
+    // Compared where the engine keeps it: a move asks this of every row.
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!name) {
+        if (sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
+            m_db.Fail(SQLITE_NOMEM);
+        return SqlType::Null;
+    }
+    if (std::strcmp(name, "integer") == 0)
         return SqlType::Integer;
-    if (name == "real")
+    if (std::strcmp(name, "real") == 0)
         return SqlType::Real;
-    if (name == "text")
+    if (std::strcmp(name, "text") == 0)
         return SqlType::Text;
-    if (name == "blob")
+    if (std::strcmp(name, "blob") == 0)
         return SqlType::Blob;
     return SqlType::Null;
+}
+
+long long Statement::ColumnBytes(int column) const
+{
+    return sqlite3_column_bytes(m_stmt, column);
 }
 
 std::string Statement::ColumnText(int column) const
@@ -382,14 +396,19 @@ std::string Statement::ColumnText(int column) const
 
 SqlValue Statement::ColumnValue(int column) const
 {
-    switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER:
+    return ColumnValue(column, ColumnType(column));
+}
+
+SqlValue Statement::ColumnValue(int column, SqlType type) const
+{
+    switch (type) {
+    case SqlType::Integer:
         return sqlite3_column_int64(m_stmt, column);
-    case SQLITE_FLOAT:
+    case SqlType::Real:
         return sqlite3_column_double(m_stmt, column);
-    case SQLITE_TEXT:
+    case SqlType::Text:
         return ColumnText(column);
-    case SQLITE_BLOB: {
+    case SqlType::Blob: {
         const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, column));
         int bytes = sqlite3_column_bytes(m_stmt, column);
         if (!data) {
@@ -399,9 +418,10 @@ SqlValue Statement::ColumnValue(int column) const
         }
         return SqlBlob(data, data + bytes);
     }
-    default:
-        return SqlNull{};
+    case SqlType::Null:
+        break;
     }
+    return SqlNull{};
 }
 
 // StatementCache

@@ -100,6 +100,11 @@ public:
     // the type of a stored value reads its header, never its bytes.
     SqlType ColumnNamedType(int column) const;
     SqlValue ColumnValue(int column) const;
+    // The same when the value's kind is known already (ColumnType).
+    SqlValue ColumnValue(int column, SqlType type) const;
+    // The byte length of the column's value in the current row as stored
+    // (BLOB) or as UTF-8 text.
+    long long ColumnBytes(int column) const;
     std::string ColumnText(int column) const;
 
 private:
