@@ -55,7 +55,8 @@ struct TableShape {
     std::optional<int> FindColumn(const std::string& name) const;
 };
 
-// A stored value as a query read it.
+// A stored value as a query read it. A column that the query left out keeps
+// these defaults: no value, so that it is read on demand.
 struct StoredColumn {
     SqlType type = SqlType::Null;
     // The byte length of stored binary data (whether or not its bytes were read).
@@ -92,6 +93,11 @@ struct RowQuery {
     // none). A larger value, or any value of a column meant for binary data
     // when this is 0, is read by kind and size only.
     long long blobBytes = 0;
+    // The columns whose values are read, by position in the shape; empty:
+    // every column.
+    std::vector<bool> columns;
+
+    bool Reads(size_t column) const { return columns.empty() || columns[column]; }
 };
 
 // A stored value of binary data or text, read in pieces.

@@ -85,7 +85,7 @@ std::optional<RowValues> KeyedCursor::RunDeferredMoveFirst()
     return MoveFirst();
 }
 
-std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
+std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count, const std::vector<bool>& columns)
 {
     if (m_firstPending)
         RunDeferredMoveFirst();
@@ -97,7 +97,7 @@ std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
             return {};
         return {std::move(*first)};
     }
-    std::vector<RowValues> rows = Rows(RowsAfter(m_at.key, count));
+    std::vector<RowValues> rows = Rows(RowsAfter(m_at.key, count, columns));
     if (rows.empty())
         Arrive(std::nullopt, true);
     else
@@ -105,17 +105,18 @@ std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
     return rows;
 }
 
-RowQuery KeyedCursor::RowsAfter(long long key, long long count)
+RowQuery KeyedCursor::RowsAfter(long long key, long long count, const std::vector<bool>& columns)
 {
     RowQuery query;
     query.conditions.push_back(KeyCondition(">", key));
     query.limit = count;
+    query.columns = columns;
     return query;
 }
 
-void KeyedCursor::RowsAfterSoon(long long key, long long count)
+void KeyedCursor::RowsAfterSoon(long long key, long long count, const std::vector<bool>& columns)
 {
-    m_table.RowsSoon(Filtered(RowsAfter(key, count)));
+    m_table.RowsSoon(Filtered(RowsAfter(key, count, columns)));
 }
 
 std::optional<RowValues> KeyedCursor::MovePrevious()

@@ -63,12 +63,13 @@ public:
     std::optional<RowValues> RunDeferredMoveFirst();
 
     // MoveNext, which also reads the rows after the one it lands on: up to
-    // count rows in key order, the first being the one it lands on; none
-    // at the end. Raises adErrNoCurrentRecord at EOF.
-    std::vector<RowValues> MoveNextReadingAhead(long long count);
+    // count rows in key order, the first being the one it lands on, with
+    // the values of those columns (RowQuery::columns); none at the end.
+    // Raises adErrNoCurrentRecord at EOF.
+    std::vector<RowValues> MoveNextReadingAhead(long long count, const std::vector<bool>& columns);
     // Tells the table that a walk forward will soon read the count rows
-    // after the row of that key.
-    void RowsAfterSoon(long long key, long long count);
+    // after the row of that key, with the values of those columns.
+    void RowsAfterSoon(long long key, long long count, const std::vector<bool>& columns);
 
     void LandOn(long long key) noexcept
     {
@@ -92,7 +93,7 @@ private:
     // that meet its conditions and the filter.
     std::vector<RowValues> Rows(RowQuery query);
     // The query of up to count rows after the row of that key.
-    static RowQuery RowsAfter(long long key, long long count);
+    static RowQuery RowsAfter(long long key, long long count, const std::vector<bool>& columns);
     // The first of them; nothing when there is none.
     std::optional<RowValues> FirstRow(RowQuery query);
     std::optional<RowValues> Arrive(std::optional<RowValues> row, bool forward);

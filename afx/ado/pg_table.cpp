@@ -173,19 +173,22 @@ protected:
         return name + "::text " + condition.op + " " + parameter + "::text";
     }
 
-    std::string MakeSelectList(long long blobBytes) const override
+    std::string MakeSelectList(const RowQuery& query) const override
     {
         std::string sql;
-        for (const PgColumn& column : m_columns) {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            if (!query.Reads(c))
+                continue;
+            const PgColumn& column = m_columns[c];
             if (column.kind != SqlType::Blob) {
                 sql += ", " + column.select;
                 continue;
             }
             // The size of binary data, and its bytes only when they are few.
             sql += ", octet_length(" + column.select + ")::int8";
-            if (blobBytes > 0)
-                sql += ", CASE WHEN octet_length(" + column.select + ") <= " + std::to_string(blobBytes) + " THEN " +
-                       column.select + " END";
+            if (query.blobBytes > 0)
+                sql += ", CASE WHEN octet_length(" + column.select + ") <= " + std::to_string(query.blobBytes) +
+                       " THEN " + column.select + " END";
         }
         return sql;
     }
@@ -203,6 +206,8 @@ protected:
             row.columns.resize(m_columns.size());
             int at = 1;
             for (size_t c = 0; c < m_columns.size(); ++c) {
+                if (!query.Reads(c))
+                    continue;
                 StoredColumn& stored = row.columns[c];
                 if (m_columns[c].kind != SqlType::Blob) {
                     SqlValue value = result.Value(r, at++);

@@ -68,7 +68,8 @@ struct RecordsetObject::OpenState {
           shape(table->Shape()),
           cursor(*table, std::move(filter)),
           window(*engine),
-          readOnlyLock(readOnly)
+          readOnlyLock(readOnly),
+          asked(shape.columns.size(), false)
     {
     }
 
@@ -80,6 +81,25 @@ struct RecordsetObject::OpenState {
     RowWindow window;
     PendingEdit edit;
     bool readOnlyLock;
+    // The columns whose stored values were asked for since the recordset
+    // opened. A walk forward reads ahead the values of these only (of every
+    // column until one is asked for): a list fill reads two or three
+    // columns a row, and each column a row costs the engine work. Another
+    // column is read on demand; once asked for, it is read ahead too.
+    std::vector<bool> asked;
+    bool anyAsked = false;
+
+    void Asked(int column)
+    {
+        auto at = asked.begin() + column;
+        if (*at)
+            return;
+        *at = true;
+        anyAsked = true;
+        // The rows read ahead lack it: read them again with it.
+        window.ForgetAhead();
+    }
+    std::vector<bool> ColumnsToReadAhead() const { return anyAsked ? asked : std::vector<bool>(); }
 
     // The cursor moved to row (nothing: to no row) with a query that read
     // it: its values become the current ones, and the rows read ahead of
@@ -290,7 +310,8 @@ HRESULT RecordsetObject::MoveNext()
         }
         // A walk forward reads the rows ahead in the same query.
         const long long count = state.window.RowsToReadAhead();
-        std::vector<RowValues> rows = cursor.MoveNextReadingAhead(count);
+        const std::vector<bool> columns = state.ColumnsToReadAhead();
+        std::vector<RowValues> rows = cursor.MoveNextReadingAhead(count, columns);
         if (rows.empty()) {
             state.KeepRowMovedTo(std::nullopt);
             return S_OK;
@@ -305,7 +326,7 @@ HRESULT RecordsetObject::MoveNext()
         state.window.SetCurrent(std::move(current));
         if (more && count > 1) {
             state.window.AheadAskedForNow();
-            cursor.RowsAfterSoon(last, state.window.RowsToReadAfterThese());
+            cursor.RowsAfterSoon(last, state.window.RowsToReadAfterThese(), columns);
         }
         return S_OK;
     });
@@ -462,6 +483,7 @@ _variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
     // asking the database would cost a read transaction for nothing.
     if (state.shape.columns[static_cast<size_t>(column)].isRowKey)
         return VariantFromSql(SqlValue(state.cursor.Key()));
+    state.Asked(column);
     const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
     if (stored.value)
         return VariantFromSql(*stored.value);
@@ -529,6 +551,7 @@ long RecordsetObject::ColumnActualSize(unsigned generation, int column)
     if (state.edit.mode == adEditAdd)
         return 0;
     state.RequireRow();
+    state.Asked(column);
     const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
     if (stored.value)
         return ActualSizeOf(*stored.value);
@@ -561,6 +584,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
             return null;
         } else {
             state.RequireRow();
+            state.Asked(column);
             const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
             if (stored.value) {
                 if (stored.type == SqlType::Integer || stored.type == SqlType::Real)

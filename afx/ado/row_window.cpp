@@ -47,7 +47,8 @@ const RowValues* RowWindow::Current(long long key) const
 
 void RowWindow::SetAhead(long long afterKey, std::vector<RowValues> rows)
 {
-    m_ahead.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_ahead = std::move(rows);
+    m_next = 0;
     m_aheadAfter = afterKey;
     m_aheadChanges = m_db.ChangeCount();
     // Rows asked for ahead of time may have been read as early as that.
@@ -67,19 +68,18 @@ void RowWindow::AheadAskedForNow()
 
 std::optional<RowValues> RowWindow::TakeNext(long long fromKey)
 {
-    bool usable = !m_ahead.empty() && m_aheadAfter == fromKey && m_aheadChanges == m_db.ChangeCount() &&
+    bool usable = m_next < m_ahead.size() && m_aheadAfter == fromKey && m_aheadChanges == m_db.ChangeCount() &&
                   m_clock() - m_aheadRead < kFreshFor;
     if (!usable) {
         // Rows used up leave the next read its size; rows that could not be
         // used set it back.
-        if (!m_ahead.empty())
+        if (m_next < m_ahead.size())
             ForgetAhead();
         return std::nullopt;
     }
-    RowValues next = std::move(m_ahead.front());
-    m_ahead.pop_front();
+    RowValues next = std::move(m_ahead[m_next++]);
     m_aheadAfter = next.key;
-    if (m_ahead.empty())
+    if (m_next == m_ahead.size())
         m_rowsToRead = std::min<long long>(m_rowsToRead * 2, kMostRowsAhead);
     return next;
 }
@@ -93,6 +93,7 @@ void RowWindow::Forget() noexcept
 void RowWindow::ForgetAhead() noexcept
 {
     m_ahead.clear();
+    m_next = 0;
     m_rowsToRead = kRowsAhead;
     m_askedAt.reset();
 }

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -80,7 +79,9 @@ private:
     const RowWindowClock m_clock;
     std::optional<RowValues> m_current;
     long long m_currentChanges = 0;
-    std::deque<RowValues> m_ahead;
+    // The rows read ahead, as the query gave them, and the next one to take.
+    std::vector<RowValues> m_ahead;
+    size_t m_next = 0;
     long long m_aheadAfter = 0;
     long long m_aheadChanges = 0;
     std::chrono::steady_clock::time_point m_aheadRead;

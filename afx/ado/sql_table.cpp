@@ -24,11 +24,12 @@ std::string SqlTable::QuotedColumn(int column) const
     return QuoteName(Shape().columns[static_cast<size_t>(column)].name);
 }
 
-const std::string& SqlTable::SelectList(long long blobBytes)
+const std::string& SqlTable::SelectList(const RowQuery& query)
 {
-    auto it = m_selectLists.find(blobBytes);
+    auto made = std::make_pair(query.blobBytes, query.columns);
+    auto it = m_selectLists.find(made);
     if (it == m_selectLists.end())
-        it = m_selectLists.emplace(blobBytes, MakeSelectList(blobBytes)).first;
+        it = m_selectLists.emplace(std::move(made), MakeSelectList(query)).first;
     return it->second;
 }
 
@@ -48,7 +49,7 @@ void SqlTable::RowsSoon(const RowQuery& query)
 
 std::string SqlTable::RowsSql(const RowQuery& query, std::vector<SqlValue>& params)
 {
-    std::string sql = "SELECT " + m_keySql + (query.values ? SelectList(query.blobBytes) : "") + " FROM " + m_quotedTable;
+    std::string sql = "SELECT " + m_keySql + (query.values ? SelectList(query) : "") + " FROM " + m_quotedTable;
     for (size_t i = 0; i < query.conditions.size(); ++i) {
         const Condition& condition = query.conditions[i];
         params.push_back(condition.value);

@@ -37,11 +37,12 @@ protected:
     virtual std::string Parameter(int n) const = 0;
     // The condition, with its value as parameter.
     virtual std::string Comparison(const Condition& condition, const std::string& parameter) const = 0;
-    // What a query selects after a row's key to read its values (it begins
-    // with ", "), binary data up to blobBytes a value.
-    virtual std::string MakeSelectList(long long blobBytes) const = 0;
+    // What a query selects after a row's key to read the values of the
+    // columns it reads (it begins with ", "), binary data up to
+    // query.blobBytes a value.
+    virtual std::string MakeSelectList(const RowQuery& query) const = 0;
     // Runs a query that selects a key and, when query.values, the select
-    // list for query.blobBytes; the rows it gives.
+    // list for query; the rows it gives.
     virtual std::vector<RowValues> QueryRows(const std::string& sql, const std::vector<SqlValue>& params,
                                              const RowQuery& query) = 0;
     // Starts a query that QueryRows is likely to be asked to run next; by
@@ -67,11 +68,11 @@ private:
     // The text of a query of rows; its parameters go to params.
     std::string RowsSql(const RowQuery& query, std::vector<SqlValue>& params);
     // Kept once made: statements are looked up by their text at every move.
-    const std::string& SelectList(long long blobBytes);
+    const std::string& SelectList(const RowQuery& query);
 
     std::string m_quotedTable;
     std::string m_keySql;
-    std::map<long long, std::string> m_selectLists;
+    std::map<std::pair<long long, std::vector<bool>>, std::string> m_selectLists;
 };
 
 } // namespace afx::internal

@@ -1,6 +1,8 @@
 // A table of an SQLite file: its shape read from the schema, rows moved by
-// the table's rowid, values read by kind and size with typeof() and
-// length(), which read a stored value's header and never its bytes.
+// the table's rowid. A move selects the values of the row's ordinary columns
+// as they are, and those of the columns meant for binary data by kind and
+// size with typeof() and length(), which read a stored value's header and
+// never its bytes.
 #include <algorithm>
 #include <cctype>
 
@@ -50,9 +52,15 @@ bool HasPrimaryKeyIndex(SqliteDatabase& db, const std::string& table)
     return false;
 }
 
-// Each column takes three places in the select list: its kind, its
-// length, and its value when the value is read.
-constexpr int kPlacesPerColumn = 3;
+// The places a column takes in a move's select list. An ordinary column
+// takes one: its value as stored, whose kind and size the engine tells
+// without an expression per row (a walk's cost is mostly per-row work). A
+// column meant for binary data takes three: its kind, its length, and its
+// value when it is a BLOB small enough to be read with the row.
+int PlacesOf(const TableColumn& column)
+{
+    return column.binary ? 3 : 1;
+}
 
 class SqliteTable final : public SqlTable {
 public:
@@ -140,24 +148,26 @@ protected:
         return sql;
     }
 
-    std::string MakeSelectList(long long blobBytes) const override
+    std::string MakeSelectList(const RowQuery& query) const override
     {
+        const long long blobBytes = query.blobBytes;
         std::string sql;
         for (size_t i = 0; i < Shape().columns.size(); ++i) {
+            if (!query.Reads(i))
+                continue;
             const std::string name = QuotedColumn(static_cast<int>(i));
-            // typeof() and length() of a stored value read its header, never
-            // its bytes, so the size of a large BLOB costs nothing.
-            sql += ", typeof(" + name + "), length(" + name + "), ";
-            const std::string small = blobBytes > 0 ? "length(" + name + ") <= " + std::to_string(blobBytes) : "";
-            if (Shape().columns[i].binary) {
-                // The value itself is not even named unless small BLOBs are
-                // wanted: whatever else such a column holds is read on demand.
-                sql += small.empty() ? "NULL"
-                                     : "CASE WHEN typeof(" + name + ") = 'blob' AND " + small + " THEN " + name + " END";
-            } else {
-                sql += "CASE WHEN typeof(" + name + ") <> 'blob'" + (small.empty() ? "" : " OR " + small) + " THEN " +
-                       name + " END";
+            if (!Shape().columns[i].binary) {
+                sql += ", " + name;
+                continue;
             }
+            // typeof() and length() of a stored value read its header, never
+            // its bytes, so the size of a large BLOB costs nothing. The value
+            // itself is not even named unless small BLOBs are wanted:
+            // whatever else such a column holds is read on demand.
+            sql += ", typeof(" + name + "), length(" + name + "), ";
+            sql += blobBytes > 0 ? "CASE WHEN typeof(" + name + ") = 'blob' AND length(" + name +
+                                       ") <= " + std::to_string(blobBytes) + " THEN " + name + " END"
+                                 : "NULL";
         }
         return sql;
     }
@@ -169,11 +179,13 @@ protected:
         for (const SqlValue& param : params)
             run.Bind(param);
         std::vector<RowValues> rows;
+        // A walk's read ahead gives as many rows as it asks for, but for the last.
+        rows.reserve(static_cast<size_t>(std::clamp<long long>(query.limit, 1, 4096)));
         while (run.Step()) {
             RowValues row;
             row.key = run->ColumnInt64(0);
             if (query.values)
-                ReadValues(*run, row);
+                ReadValues(*run, query, row);
             rows.push_back(std::move(row));
         }
         return rows;
@@ -217,19 +229,38 @@ private:
         return true;
     }
 
-    void ReadValues(const Statement& statement, RowValues& row) const
+    void ReadValues(const Statement& statement, const RowQuery& query, RowValues& row) const
     {
+        const long long blobBytes = query.blobBytes;
         row.columns.resize(Shape().columns.size());
+        int at = 1;
         for (size_t i = 0; i < row.columns.size(); ++i) {
-            int at = 1 + static_cast<int>(i) * kPlacesPerColumn;
+            if (!query.Reads(i))
+                continue;
+            const TableColumn& shape = Shape().columns[i];
             StoredColumn& column = row.columns[i];
-            column.type = statement.ColumnNamedType(at);
-            if (column.type == SqlType::Blob)
-                column.blobSize = statement.ColumnInt64(at + 1);
-            if (column.type == SqlType::Null)
-                column.value = SqlNull{};
-            else if (statement.ColumnType(at + 2) != SqlType::Null)
-                column.value = statement.ColumnValue(at + 2);
+            if (shape.binary) {
+                column.type = statement.ColumnNamedType(at);
+                if (column.type == SqlType::Blob)
+                    column.blobSize = statement.ColumnInt64(at + 1);
+                if (column.type == SqlType::Null)
+                    column.value = SqlNull{};
+                else if (statement.ColumnType(at + 2) != SqlType::Null)
+                    column.value = statement.ColumnValue(at + 2);
+            } else {
+                column.type = statement.ColumnType(at);
+                if (column.type == SqlType::Blob) {
+                    // Binary data where text or numbers belong: kept with the
+                    // row only as far as the query wants BLOBs read, as in a
+                    // column meant for them; otherwise read again on demand.
+                    column.blobSize = statement.ColumnBytes(at);
+                    if (blobBytes > 0 && column.blobSize <= blobBytes)
+                        column.value = statement.ColumnValue(at);
+                } else {
+                    column.value = statement.ColumnValue(at, column.type);
+                }
+            }
+            at += PlacesOf(shape);
         }
     }
 

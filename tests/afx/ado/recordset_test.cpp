@@ -740,6 +740,39 @@ TEST_P(RecordsetTest, AReadOnlyLockRefusesEdits)
 // A lookup by ID as the shared library makes it (MoveFirst, Find, the
 // five fields, the content's size and then all of it) asks the database
 // once: one statement, which on a server is one round trip.
+// A walk reads ahead the columns it has asked for: one it asks for later is
+// read from that row on, without a query a row.
+TEST_P(RecordsetTest, AColumnFirstAskedForInTheMiddleOfAWalkIsReadFromThereOn)
+{
+    constexpr int kRows = 300;
+    std::vector<long long> ids;
+    {
+        RawRows& raw = Raw();
+        for (int i = 0; i < kRows; ++i)
+            ids.push_back(raw.Insert({0, "n" + std::to_string(i), i % 7, "k" + std::to_string(i),
+                                      Pattern(static_cast<size_t>(i), static_cast<unsigned>(i))}));
+    }
+    _RecordsetPtr rs = OpenRecordset(Own());
+    FieldsPtr fields = rs->GetFields();
+    EngineEvents engine;
+    int row = 0;
+    for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext(), ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(static_cast<long>(Value(rs, 0)), ids[static_cast<size_t>(row)]);
+        EXPECT_EQ(Utf8Of(Value(rs, 1)), "n" + std::to_string(row));
+        if (row >= 100) {
+            EXPECT_EQ(Utf8Of(Value(rs, 3)), "k" + std::to_string(row));
+        }
+        if (row >= 200) {
+            EXPECT_EQ(fields->GetItem(4L)->GetActualSize(), row);
+            EXPECT_EQ(static_cast<long>(Value(rs, 2)), row % 7);
+        }
+    }
+    EXPECT_EQ(row, kRows);
+    // A query a row would be a hundred or more.
+    EXPECT_LT(engine.Count(), 50);
+}
+
 TEST_P(RecordsetTest, ALookupByIdAsksTheDatabaseOnce)
 {
     std::vector<long> ids;
@@ -970,6 +1003,46 @@ TEST_F(SqliteRecordsetTest, TheCatalogOpensAsATableThatListsTheTables)
         names.push_back(Utf8Of(rs->GetFields()->GetItem("name")->GetValue()));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"NOTES", "RESTABLE", "sqlite_sequence"}));
+}
+
+// A file's columns hold whatever kind of value was stored in them: a move
+// reads each as stored, and a large BLOB in a text column is read by kind and
+// size until it is asked for, as in the content column.
+TEST_F(SqliteRecordsetTest, ValuesOfAnotherKindThanTheirColumnsReadBackAsStored)
+{
+    db.Raw().Exec("INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD, CONTENT) VALUES (1, x'00FF10', 'two', 'k', 'words');"
+                  "INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD, CONTENT) VALUES (2, zeroblob(100000), 2.5, NULL, 7)");
+    auto expectRows = [](const _RecordsetPtr& rs, long id) {
+        SCOPED_TRACE(id);
+        FieldsPtr fields = rs->GetFields();
+        if (id == 1) {
+            EXPECT_EQ(fields->GetItem(1L)->GetActualSize(), 3);
+            EXPECT_EQ(BytesOf(Value(rs, 1)), (Bytes{0x00, 0xFF, 0x10}));
+            EXPECT_EQ(Utf8Of(Value(rs, 2)), "two");
+            EXPECT_EQ(Utf8Of(Value(rs, 3)), "k");
+            EXPECT_EQ(fields->GetItem(4L)->GetActualSize(), 5);
+            EXPECT_EQ(Utf8Of(Value(rs, 4)), "words");
+        } else {
+            EXPECT_EQ(fields->GetItem(1L)->GetActualSize(), 100000);
+            EXPECT_EQ(BytesOf(Value(rs, 1)), Bytes(100000, 0));
+            _variant_t type = Value(rs, 2);
+            ASSERT_EQ(type.vt, VT_R8);
+            EXPECT_EQ(type.dblVal, 2.5);
+            EXPECT_EQ(Value(rs, 3).vt, VT_NULL);
+            _variant_t content = Value(rs, 4);
+            ASSERT_EQ(content.vt, VT_I4);
+            EXPECT_EQ(content.lVal, 7);
+        }
+    };
+    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    long id = 0;
+    for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext())
+        expectRows(rs, ++id);
+    EXPECT_EQ(id, 2);
+    for (long seek : {2L, 1L}) {
+        ASSERT_TRUE(Seek(rs, seek));
+        expectRows(rs, seek);
+    }
 }
 
 // The process read counter counts file reads, not what comes over a socket.
