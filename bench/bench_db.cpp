@@ -298,6 +298,20 @@ void BM_RawLookup(benchmark::State& state)
     }
 }
 
+// Each iteration looks up an ID new to the library's cache, whose item must
+// come whole.
+void LookUpNewIds(benchmark::State& state, CSharedKestrum& shared, IdSequence& ids)
+{
+    for (auto _ : state) {
+        CZELResItem* item = shared.GetResItem(ids.Next());
+        if (!item || item->GetDataSize() != kContentBytes || item->GetName().IsEmpty()) {
+            state.SkipWithError("item missing or incomplete");
+            break;
+        }
+        benchmark::DoNotOptimize(item);
+    }
+}
+
 void BM_SharedMiss(benchmark::State& state)
 {
     int rows = static_cast<int>(state.range(0));
@@ -307,14 +321,7 @@ void BM_SharedMiss(benchmark::State& state)
         return;
     }
     IdSequence ids(rows);
-    for (auto _ : state) {
-        CZELResItem* item = shared.GetResItem(ids.Next());
-        if (!item || item->GetDataSize() != kContentBytes || item->GetName().IsEmpty()) {
-            state.SkipWithError("item missing or incomplete");
-            break;
-        }
-        benchmark::DoNotOptimize(item);
-    }
+    LookUpNewIds(state, shared, ids);
 }
 
 // Arg 1: the most recently used item, found at once. Arg 200: the least
@@ -422,9 +429,9 @@ void BM_RawKeyedWalk(benchmark::State& state)
 }
 
 // A recordset of its own over the rows of type 3 of the database file (or
-// of the data link file's database), as a list fill opens it; null when it
-// cannot be opened.
-_RecordsetPtr OpenTypeThree(const std::string& file)
+// of the data link file's database), as a list fill opens it; null, and the
+// benchmark skipped, when it cannot be opened.
+_RecordsetPtr OpenTypeThree(benchmark::State& state, const std::string& file)
 {
     const std::string text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + file;
     _RecordsetPtr rs;
@@ -433,6 +440,7 @@ _RecordsetPtr OpenTypeThree(const std::string& file)
         rs->Open(_variant_t("SELECT * FROM RESTABLE WHERE [TYPE]=3"), _variant_t(text.c_str()), adOpenDynamic,
                  adLockOptimistic, adCmdText);
     } catch (_com_error&) {
+        state.SkipWithError("cannot open the recordset");
         return nullptr;
     }
     return rs;
@@ -456,11 +464,9 @@ int WalkIdNameAndKeyword(const _RecordsetPtr& rs)
 
 void BM_AdoWalk(benchmark::State& state)
 {
-    _RecordsetPtr rs = OpenTypeThree(g_files.PathFor(kLargeRows));
-    if (!rs) {
-        state.SkipWithError("cannot open the recordset");
+    _RecordsetPtr rs = OpenTypeThree(state, g_files.PathFor(kLargeRows));
+    if (!rs)
         return;
-    }
     int rows = 0;
     WalkCounters counters;
     for (auto _ : state)
@@ -555,14 +561,7 @@ void BM_ServerSharedMiss(benchmark::State& state)
     // The statements are prepared at the first lookup.
     shared.GetResItem(ids.Next());
     EngineEvents events;
-    for (auto _ : state) {
-        CZELResItem* item = shared.GetResItem(ids.Next());
-        if (!item || item->GetDataSize() != kContentBytes || item->GetName().IsEmpty()) {
-            state.SkipWithError("item missing or incomplete");
-            break;
-        }
-        benchmark::DoNotOptimize(item);
-    }
+    LookUpNewIds(state, shared, ids);
     state.counters["round_trips"] =
         benchmark::Counter(static_cast<double>(events.Count()), benchmark::Counter::kAvgIterations);
 }
@@ -598,11 +597,9 @@ void BM_ServerAdoWalk(benchmark::State& state)
         state.SkipWithError("no server");
         return;
     }
-    _RecordsetPtr rs = OpenTypeThree(g_server.LinkFile());
-    if (!rs) {
-        state.SkipWithError("cannot open the recordset");
+    _RecordsetPtr rs = OpenTypeThree(state, g_server.LinkFile());
+    if (!rs)
         return;
-    }
     int rows = 0;
     EngineEvents events;
     for (auto _ : state)
