@@ -28,6 +28,7 @@
 #include "kestrum/kestrum.h"
 #include "kestrum/res/resource.h"
 #include "tests/support/database_beside.h"
+#include "tests/support/dialog_driving.h"
 #include "tests/support/modal.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/rendering.h"
@@ -112,69 +113,6 @@ END_MESSAGE_MAP()
 void PrintTo(const CTestFinder::Selection& s, std::ostream* os)
 {
     *os << "{" << s.dwID << ", before " << s.dwSelectedBefore << ", \"" << s.name << "\"}";
-}
-
-QWidget* Control(const CWnd& dlg, int nID)
-{
-    return afx::internal::WidgetOf(dlg.GetDlgItem(nID));
-}
-
-CListCtrl* ListOf(const CWnd& dlg)
-{
-    return static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_LIST_RES));
-}
-
-QTableView* ViewOf(const CWnd& dlg)
-{
-    return qobject_cast<QTableView*>(Control(dlg, IDC_LIST_RES));
-}
-
-// The rows as a person reads them: "ID|Name|Keyword".
-std::vector<std::string> Rows(const CWnd& dlg)
-{
-    std::vector<std::string> rows;
-    CListCtrl* list = ListOf(dlg);
-    for (int i = 0; i < list->GetItemCount(); ++i) {
-        rows.push_back(std::string(list->GetItemText(i, 0)) + "|" + list->GetItemText(i, 1).GetString() + "|" +
-                       list->GetItemText(i, 2).GetString());
-    }
-    return rows;
-}
-
-// Where a person sees the row, once the list shows what was filled.
-QPoint RowPoint(const CWnd& dlg, int row)
-{
-    QCoreApplication::processEvents();
-    QTableView* view = ViewOf(dlg);
-    return view->visualRect(view->model()->index(row, 1)).center();
-}
-
-QPoint BelowTheRows(const CWnd& dlg)
-{
-    QCoreApplication::processEvents();
-    QTableView* view = ViewOf(dlg);
-    const int last = view->model()->rowCount() - 1;
-    return QPoint(30, view->rowViewportPosition(last) + view->rowHeight(last) + 12);
-}
-
-void ClickRow(const CWnd& dlg, int row)
-{
-    QTest::mouseClick(ViewOf(dlg)->viewport(), Qt::LeftButton, {}, RowPoint(dlg, row));
-}
-
-void Click(const CWnd& dlg, int nID)
-{
-    QTest::mouseClick(Control(dlg, nID), Qt::LeftButton);
-}
-
-void TypeKeyword(const CWnd& dlg, const QString& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(Control(dlg, IDC_EDIT_KEYWORD));
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 std::string FileContent(const std::string& path)
