@@ -5,7 +5,6 @@
 #include "kestrum/lists/selected_resource.h"
 #include "kestrum/res/resource.h"
 #include "kestrum/shareddb/error_report.h"
-#include "kestrum/shareddb/row_item.h"
 
 namespace {
 
@@ -52,13 +51,7 @@ CZELResItem* CAbstractFinder::GetResItem(DWORD dwID)
 {
     if (IsLibraryID(dwID))
         return m_pLib ? m_pLib->GetResItem(dwID) : nullptr;
-    try {
-        if (!FindRowOfID(m_pRecordset, dwID)) // E_POINTER before the first fill
-            return nullptr;
-        return ItemFromCurrentRow(m_pRecordset);
-    } catch (_com_error&) {
-        return nullptr; // a failed lookup shows nothing
-    }
+    return FetchRowItem(m_pRecordset, dwID); // null before the first fill
 }
 
 DWORD CAbstractFinder::GetResourceType()

@@ -91,6 +91,17 @@ void OpenTypeRecordset(_RecordsetPtr& pRecordset, DWORD dwType)
                      adLockOptimistic, adCmdText);
 }
 
+CZELResItem* FetchRowItem(const _RecordsetPtr& pRecordset, DWORD dwID)
+{
+    try {
+        if (!FindRowOfID(pRecordset, dwID)) // E_POINTER for a null recordset
+            return nullptr;
+        return ItemFromCurrentRow(pRecordset);
+    } catch (_com_error&) {
+        return nullptr;
+    }
+}
+
 namespace {
 
 // The text lower-cased by CString::MakeLower's rule, into a buffer that is

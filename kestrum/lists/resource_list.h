@@ -15,6 +15,7 @@
 
 #include "afx/ado/ado.h"
 #include "afx/afxwin.h"
+#include "kestrum/model/res_item.h"
 
 // Makes imageList (16 by 16, masked) with icon IDI_RES_ITEM, found through
 // the resource search, as image 0; shows it as the list's small images;
@@ -47,6 +48,11 @@ std::optional<DWORD> SelectedResourceID(const CListCtrl& list);
 // there, unopened: its owner keeps it, and every later use of it fails.
 // pRecordset must be empty. Raises _com_error.
 void OpenTypeRecordset(_RecordsetPtr& pRecordset, DWORD dwType);
+
+// The resource of the row with the ID, as a new item the caller owns; null
+// when no row has the ID or the recordset cannot be read (an unopened or
+// null recordset included). A failed lookup shows nothing.
+CZELResItem* FetchRowItem(const _RecordsetPtr& pRecordset, DWORD dwID);
 
 // A database row as the list shows it.
 struct ListedRow {
