@@ -128,6 +128,7 @@ void CAbstractFinder::UpdateListFromDB()
     } catch (_com_error& e) {
         ShowFinderDatabaseError(e);
     }
+    FitIDColumn(m_listRes); // the database's rows come last, after the library's
 }
 
 void CAbstractFinder::OnDblclkListRes(NMHDR*, LRESULT* pResult)

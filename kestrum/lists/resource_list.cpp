@@ -49,6 +49,14 @@ void SetUpResourceList(CListCtrl& list, CImageList& imageList)
     list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
 }
 
+void FitIDColumn(CListCtrl& list)
+{
+    const int nNarrowest = kColumns[0].nWidth;
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE);
+    if (list.GetColumnWidth(0) < nNarrowest)
+        list.SetColumnWidth(0, nNarrowest);
+}
+
 CString ResourceIDText(DWORD dwID, ResourceSource source)
 {
     CString strText;

@@ -24,6 +24,10 @@
 // style to exactly grid lines and full-row selection (0x21).
 void SetUpResourceList(CListCtrl& list, CImageList& imageList);
 
+// Widens the ID column to the IDs shown when its 50 pixels cut one (a local
+// ID such as 0x80000000 does, beside the row icon); never narrower than 50.
+void FitIDColumn(CListCtrl& list);
+
 // Where a listed resource lives, which decides how its ID reads: a local
 // library's IDs in hexadecimal ("0x%X", they start at 0x80000000), the
 // database's in signed decimal ("%d").

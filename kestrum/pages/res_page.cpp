@@ -104,6 +104,7 @@ void CAbstractResPage::AppendRow(DWORD dwID, const CString& strName, const CStri
                                         m_bShared ? ResourceSource::Database : ResourceSource::Library);
     if (nItem >= 0)
         SetResourceRowTexts(m_listRes, nItem, strName, strKeyword);
+    FitIDColumn(m_listRes);
 }
 
 void CAbstractResPage::OnBtnAdd()

@@ -31,6 +31,7 @@ void CAbstractResPage::UpdateListFromItems()
         SetResourceRowTexts(m_listRes, nItem, pItem->GetName(), pItem->GetKeyword());
         ++nItem;
     }
+    FitIDColumn(m_listRes);
 }
 
 void CAbstractResPage::UpdateListFromDB()
@@ -48,6 +49,7 @@ void CAbstractResPage::UpdateListFromDB()
             SetResourceRowTexts(m_listRes, nItem, row.strName, row.strKeyword);
             ++nItem;
         });
+        FitIDColumn(m_listRes);
     } catch (_com_error& e) {
         ShowPageDatabaseError(e);
     }
