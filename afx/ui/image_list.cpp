@@ -1,7 +1,7 @@
 #include "afx/ui/image_list.h"
 
 #include "afx/ui/image_list_p.h"
-#include "afx/win32/icon_handle_qt.h"
+#include "afx/win32/icon_handle_p.h"
 
 namespace afx::internal {
 
@@ -105,7 +105,7 @@ int CImageList::Add(HICON hIcon)
 {
     if (!m_pData)
         return -1;
-    return m_pData->Add(AfxGetIconImage(hIcon, 0));
+    return m_pData->Add(afx::internal::IconImage(hIcon, 0));
 }
 
 int CImageList::GetImageCount() const

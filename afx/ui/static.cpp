@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "afx/ui/static_p.h"
-#include "afx/win32/icon_handle_qt.h"
+#include "afx/win32/icon_handle_p.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
@@ -42,7 +42,7 @@ HICON IconStatic::SetImage(HICON hImage)
 {
     HICON previous = m_hImage;
     m_hImage = hImage;
-    m_picture = AfxGetIconImage(hImage, 0);
+    m_picture = afx::internal::IconImage(hImage, 0);
     update();
     return previous;
 }

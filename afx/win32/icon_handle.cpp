@@ -1,8 +1,10 @@
-#include "afx/win32/icon_handle_qt.h"
+#include "afx/win32/icon_handle_p.h"
 
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+using afx::internal::IconContent;
 
 namespace {
 
@@ -11,7 +13,7 @@ namespace {
 // followed.
 class IconRegistry {
 public:
-    HICON Add(std::unique_ptr<AfxIconContent> content)
+    HICON Add(std::unique_ptr<IconContent> content)
     {
         HICON handle = reinterpret_cast<HICON>(content.get());
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -21,7 +23,7 @@ public:
 
     BOOL Remove(HICON handle)
     {
-        std::unique_ptr<AfxIconContent> content;
+        std::unique_ptr<IconContent> content;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto found = m_live.find(handle);
@@ -44,12 +46,12 @@ public:
         auto found = m_live.find(handle);
         if (found == m_live.end())
             return FALSE;
-        return read(static_cast<const AfxIconContent&>(*found->second));
+        return read(static_cast<const IconContent&>(*found->second));
     }
 
 private:
     std::mutex m_mutex;
-    std::unordered_map<HICON, std::unique_ptr<AfxIconContent>> m_live;
+    std::unordered_map<HICON, std::unique_ptr<IconContent>> m_live;
 };
 
 IconRegistry& Registry()
@@ -60,7 +62,7 @@ IconRegistry& Registry()
     return *registry;
 }
 
-bool HoldsTogether(const AfxIconContent& content)
+bool HoldsTogether(const IconContent& content)
 {
     if (content.frames.empty() || content.stepRates.empty() ||
         content.stepRates.size() != content.stepFrames.size())
@@ -88,19 +90,19 @@ void ClearTransparentPixels(QImage& frame)
     }
 }
 
-bool IsFrameOf(const AfxIconContent& content, int nFrame)
+bool IsFrameOf(const IconContent& content, int nFrame)
 {
     return nFrame >= 0 && static_cast<std::size_t>(nFrame) < content.frames.size();
 }
 
-bool IsStepOf(const AfxIconContent& content, int nStep)
+bool IsStepOf(const IconContent& content, int nStep)
 {
     return nStep >= 0 && static_cast<std::size_t>(nStep) < content.stepFrames.size();
 }
 
 } // namespace
 
-HICON AfxCreateIconHandle(AfxIconContent content)
+HICON afx::internal::CreateIconHandle(IconContent content)
 {
     if (!HoldsTogether(content))
         return nullptr;
@@ -111,13 +113,13 @@ HICON AfxCreateIconHandle(AfxIconContent content)
             return nullptr;
         ClearTransparentPixels(frame);
     }
-    return Registry().Add(std::make_unique<AfxIconContent>(std::move(content)));
+    return Registry().Add(std::make_unique<IconContent>(std::move(content)));
 }
 
-QImage AfxGetIconImage(HICON hIcon, int nFrame)
+QImage afx::internal::IconImage(HICON hIcon, int nFrame)
 {
     QImage image;
-    Registry().With(hIcon, [&](const AfxIconContent& content) {
+    Registry().With(hIcon, [&](const IconContent& content) {
         if (!IsFrameOf(content, nFrame))
             return FALSE;
         image = content.frames[static_cast<std::size_t>(nFrame)];
@@ -142,7 +144,7 @@ BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo)
 {
     if (!piconinfo)
         return FALSE;
-    return Registry().With(hIcon, [&](const AfxIconContent& content) {
+    return Registry().With(hIcon, [&](const IconContent& content) {
         piconinfo->fIcon = content.bIcon;
         piconinfo->xHotspot = static_cast<DWORD>(content.hotSpot.x);
         piconinfo->yHotspot = static_cast<DWORD>(content.hotSpot.y);
@@ -156,7 +158,7 @@ BOOL AfxGetIconSize(HICON hIcon, LPSIZE pSize)
 {
     if (!pSize)
         return FALSE;
-    return Registry().With(hIcon, [&](const AfxIconContent& content) {
+    return Registry().With(hIcon, [&](const IconContent& content) {
         pSize->cx = content.frames.front().width();
         pSize->cy = content.frames.front().height();
         return TRUE;
@@ -166,7 +168,7 @@ BOOL AfxGetIconSize(HICON hIcon, LPSIZE pSize)
 int AfxGetIconFrameCount(HICON hIcon)
 {
     int count = 0;
-    Registry().With(hIcon, [&](const AfxIconContent& content) {
+    Registry().With(hIcon, [&](const IconContent& content) {
         count = static_cast<int>(content.frames.size());
         return TRUE;
     });
@@ -176,7 +178,7 @@ int AfxGetIconFrameCount(HICON hIcon)
 int AfxGetIconStepCount(HICON hIcon)
 {
     int count = 0;
-    Registry().With(hIcon, [&](const AfxIconContent& content) {
+    Registry().With(hIcon, [&](const IconContent& content) {
         count = static_cast<int>(content.stepFrames.size());
         return TRUE;
     });
@@ -187,7 +189,7 @@ BOOL AfxGetIconStepRate(HICON hIcon, int nStep, DWORD* pJiffies)
 {
     if (!pJiffies)
         return FALSE;
-    return Registry().With(hIcon, [&](const AfxIconContent& content) {
+    return Registry().With(hIcon, [&](const IconContent& content) {
         if (!IsStepOf(content, nStep))
             return FALSE;
         *pJiffies = content.stepRates[static_cast<std::size_t>(nStep)];
@@ -199,7 +201,7 @@ BOOL AfxGetIconStepFrame(HICON hIcon, int nStep, int* pFrame)
 {
     if (!pFrame)
         return FALSE;
-    return Registry().With(hIcon, [&](const AfxIconContent& content) {
+    return Registry().With(hIcon, [&](const IconContent& content) {
         if (!IsStepOf(content, nStep))
             return FALSE;
         *pFrame = content.stepFrames[static_cast<std::size_t>(nStep)];
@@ -212,7 +214,7 @@ BOOL AfxGetIconPixels(HICON hIcon, int nFrame, std::vector<DWORD>* pArgb, LPSIZE
     if (!pArgb)
         return FALSE;
     // Copy the pixels out of the frame after the lock is released.
-    QImage frame = AfxGetIconImage(hIcon, nFrame);
+    QImage frame = afx::internal::IconImage(hIcon, nFrame);
     if (frame.isNull())
         return FALSE;
     const int width = frame.width();

@@ -6,7 +6,7 @@
 
 #include "afx/win32/icon_ani_p.h"
 #include "afx/win32/icon_directory_p.h"
-#include "afx/win32/icon_handle_qt.h"
+#include "afx/win32/icon_handle_p.h"
 #include "afx/win32/icon_image_qt_p.h"
 #include "afx/win32/icon_limits_p.h"
 #include "afx/win32/small_file_p.h"
@@ -85,13 +85,13 @@ HICON LoadStillHandle(ByteView file, UINT type, int cx, int cy)
     std::optional<Still> still = LoadStill(file, type, cx, cy);
     if (!still)
         return nullptr;
-    AfxIconContent content;
+    afx::internal::IconContent content;
     content.bIcon = type == IMAGE_ICON;
     content.hotSpot = still->hotSpot;
     content.frames.push_back(std::move(still->image));
     content.stepRates.push_back(0);
     content.stepFrames.push_back(0);
-    return AfxCreateIconHandle(std::move(content));
+    return afx::internal::CreateIconHandle(std::move(content));
 }
 
 HICON LoadAnimatedHandle(ByteView file, UINT type, int cx, int cy)
@@ -99,7 +99,7 @@ HICON LoadAnimatedHandle(ByteView file, UINT type, int cx, int cy)
     std::optional<AnimatedCursor> cursor = ReadAnimatedCursor(file);
     if (!cursor)
         return nullptr;
-    AfxIconContent content;
+    afx::internal::IconContent content;
     content.bIcon = type == IMAGE_ICON;
     std::size_t decodedBytes = 0;
     for (const ByteView& frameFile : cursor->frames) {
@@ -121,7 +121,7 @@ HICON LoadAnimatedHandle(ByteView file, UINT type, int cx, int cy)
     }
     content.stepRates = std::move(cursor->stepRates);
     content.stepFrames = std::move(cursor->stepFrames);
-    return AfxCreateIconHandle(std::move(content));
+    return afx::internal::CreateIconHandle(std::move(content));
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(ImageList, ScalesEachImageToTheListsSizeAndTakesACursorsFirstFrame)
     ASSERT_TRUE(busy);
     ASSERT_GT(AfxGetIconFrameCount(busy.get()), 1);
     ASSERT_EQ(list.Add(busy.get()), 1);
-    const QImage first = AfxGetIconImage(busy.get(), 0).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage first = afx::internal::IconImage(busy.get(), 0).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage kept = list.GetData()->Image(1);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {

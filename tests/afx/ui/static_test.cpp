@@ -102,7 +102,7 @@ TEST_F(StaticTest, AnIconLargerThanTheStaticIsScaledToFitAndACursorShowsItsFirst
     ASSERT_TRUE(busy);
     ASSERT_GT(AfxGetIconFrameCount(busy.get()), 1);
     icon.SetCursor(busy.get());
-    const QImage first = AfxGetIconImage(busy.get(), 0);
+    const QImage first = afx::internal::IconImage(busy.get(), 0);
     ASSERT_LE(first.width(), 32);
     const QImage shown = ui_test::Render(widget, "static_cursor");
     int same = 0;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "afx/win32/icon_handle_qt.h"
+#include "afx/win32/icon_handle_p.h"
 #include "tests/afx/ui/sample_dialogs.h"
 #include "tests/afx/win32/icon_test_support.h"
 
@@ -16,11 +16,11 @@ namespace ui_test {
 // An icon handle showing the image; it frees itself.
 inline icon_test::Icon IconOf(const QImage& image)
 {
-    AfxIconContent content;
+    afx::internal::IconContent content;
     content.frames.push_back(image);
     content.stepRates.push_back(0);
     content.stepFrames.push_back(0);
-    return icon_test::Icon(AfxCreateIconHandle(std::move(content)));
+    return icon_test::Icon(afx::internal::CreateIconHandle(std::move(content)));
 }
 
 inline QImage Filled(int width, int height, QRgb argb)

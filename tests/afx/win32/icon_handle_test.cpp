@@ -13,17 +13,18 @@
 #include <functional>
 #include <string>
 
-#include "afx/win32/icon_handle_qt.h"
+#include "afx/win32/icon_handle_p.h"
 #include "tests/afx/win32/icon_test_support.h"
 #include "tests/support/scratch_folder.h"
 
 using namespace icon_test;
+using namespace afx::internal;
 
 namespace {
 
-AfxIconContent StillContent(int width, int height, QRgb colour)
+IconContent StillContent(int width, int height, QRgb colour)
 {
-    AfxIconContent content;
+    IconContent content;
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(colour);
     content.frames.push_back(image);
@@ -60,7 +61,7 @@ TEST(IconHandle, DestroyFreesOnceAndRefusesWhatIsNotALiveHandle)
     EXPECT_FALSE(GetIconInfo(icon, &info));
     std::vector<DWORD> pixels;
     EXPECT_FALSE(AfxGetIconPixels(icon, 0, &pixels, nullptr));
-    EXPECT_TRUE(AfxGetIconImage(icon).isNull());
+    EXPECT_TRUE(IconImage(icon).isNull());
 }
 
 TEST(IconHandle, CursorsAndIconsAreFreedByEitherFunction)
@@ -89,11 +90,11 @@ TEST(IconHandle, NullOutputPointersAreRefused)
 
 TEST(IconHandle, TheFrameImageOutlivesTheHandle)
 {
-    HICON icon = AfxCreateIconHandle(StillContent(5, 4, qRgba(9, 8, 7, 255)));
+    HICON icon = CreateIconHandle(StillContent(5, 4, qRgba(9, 8, 7, 255)));
     ASSERT_NE(icon, nullptr);
-    QImage frame = AfxGetIconImage(icon, 0);
-    EXPECT_TRUE(AfxGetIconImage(icon, 1).isNull());
-    EXPECT_TRUE(AfxGetIconImage(icon, -1).isNull());
+    QImage frame = IconImage(icon, 0);
+    EXPECT_TRUE(IconImage(icon, 1).isNull());
+    EXPECT_TRUE(IconImage(icon, -1).isNull());
     ASSERT_TRUE(DestroyIcon(icon));
     ASSERT_EQ(frame.size(), QSize(5, 4));
     EXPECT_EQ(frame.pixel(4, 3), qRgba(9, 8, 7, 255));
@@ -103,42 +104,42 @@ TEST(IconHandle, ContentThatDoesNotHoldTogetherMakesNoHandle)
 {
     struct Case {
         const char* name;
-        std::function<void(AfxIconContent&)> spoil;
+        std::function<void(IconContent&)> spoil;
     };
     const Case cases[] = {
-        {"no frames", [](AfxIconContent& c) { c.frames.clear(); }},
-        {"null frame", [](AfxIconContent& c) { c.frames[0] = QImage(); }},
-        {"frames of two sizes", [](AfxIconContent& c) { c.frames.push_back(QImage(3, 3, QImage::Format_ARGB32)); }},
+        {"no frames", [](IconContent& c) { c.frames.clear(); }},
+        {"null frame", [](IconContent& c) { c.frames[0] = QImage(); }},
+        {"frames of two sizes", [](IconContent& c) { c.frames.push_back(QImage(3, 3, QImage::Format_ARGB32)); }},
         {"no steps",
-         [](AfxIconContent& c) {
+         [](IconContent& c) {
              c.stepRates.clear();
              c.stepFrames.clear();
          }},
-        {"step lists differ", [](AfxIconContent& c) { c.stepRates.push_back(1); }},
-        {"step names a missing frame", [](AfxIconContent& c) { c.stepFrames[0] = 1; }},
-        {"negative step frame", [](AfxIconContent& c) { c.stepFrames[0] = -1; }},
-        {"hot spot outside", [](AfxIconContent& c) { c.hotSpot = POINT{5, 0}; }},
-        {"negative hot spot", [](AfxIconContent& c) { c.hotSpot = POINT{0, -1}; }},
+        {"step lists differ", [](IconContent& c) { c.stepRates.push_back(1); }},
+        {"step names a missing frame", [](IconContent& c) { c.stepFrames[0] = 1; }},
+        {"negative step frame", [](IconContent& c) { c.stepFrames[0] = -1; }},
+        {"hot spot outside", [](IconContent& c) { c.hotSpot = POINT{5, 0}; }},
+        {"negative hot spot", [](IconContent& c) { c.hotSpot = POINT{0, -1}; }},
     };
-    Icon good(AfxCreateIconHandle(StillContent(5, 4, qRgb(1, 2, 3))));
+    Icon good(CreateIconHandle(StillContent(5, 4, qRgb(1, 2, 3))));
     EXPECT_TRUE(good);
     for (const Case& c : cases) {
-        AfxIconContent content = StillContent(5, 4, qRgb(1, 2, 3));
+        IconContent content = StillContent(5, 4, qRgb(1, 2, 3));
         c.spoil(content);
-        EXPECT_FALSE(Icon(AfxCreateIconHandle(std::move(content)))) << c.name;
+        EXPECT_FALSE(Icon(CreateIconHandle(std::move(content)))) << c.name;
     }
 }
 
 TEST(IconHandle, FramesAreStoredAsStraightArgbWithoutColourUnderTransparency)
 {
-    AfxIconContent content = StillContent(2, 1, 0);
+    IconContent content = StillContent(2, 1, 0);
     QImage premultiplied(2, 1, QImage::Format_ARGB32_Premultiplied);
     premultiplied.setPixel(0, 0, qRgba(100, 50, 0, 128)); // straight (200, 100, 0) at half alpha
     premultiplied.setPixel(1, 0, qRgba(0, 0, 0, 0));
     content.frames[0] = premultiplied;
-    Icon icon(AfxCreateIconHandle(std::move(content)));
+    Icon icon(CreateIconHandle(std::move(content)));
     ASSERT_TRUE(icon);
-    EXPECT_EQ(AfxGetIconImage(icon.get()).format(), QImage::Format_ARGB32);
+    EXPECT_EQ(IconImage(icon.get()).format(), QImage::Format_ARGB32);
     Pixels p = FramePixels(icon.get());
     const QRgb straight = p.at(0, 0);
     EXPECT_EQ(qAlpha(straight), 128);

@@ -8,8 +8,10 @@
 
 #include "afx/win32/icon.h"
 
+namespace afx::internal {
+
 // What a handle stands for.
-struct AfxIconContent {
+struct IconContent {
     BOOL bIcon = TRUE;
     POINT hotSpot{0, 0};
     // All of one size; stored as QImage::Format_ARGB32.
@@ -23,9 +25,11 @@ struct AfxIconContent {
 // hold together: no frames, a null frame, frames of different sizes, step
 // lists of different lengths or empty, a step naming a missing frame, or a
 // hot spot outside the image. Frames in other formats are converted.
-HICON AfxCreateIconHandle(AfxIconContent content);
+HICON CreateIconHandle(IconContent content);
 
 // A frame of a live handle (Qt shares the pixels, nothing is copied); a null
 // image for anything else. The handle may be destroyed afterwards: the image
 // stays valid.
-QImage AfxGetIconImage(HICON hIcon, int nFrame = 0);
+QImage IconImage(HICON hIcon, int nFrame = 0);
+
+} // namespace afx::internal
