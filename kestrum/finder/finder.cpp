@@ -95,18 +95,14 @@ void CAbstractFinder::UpdateListFromItems()
     if (!m_pLib)
         return;
     int nItem = 0;
-    CZELResList* pList = m_pLib->GetResList();
-    for (POSITION pos = pList->GetHeadPosition(); pos;) {
-        CZELResItem* pItem = pList->GetNext(pos);
-        if (pItem->GetType() != GetResourceType())
-            continue;
+    ForEachItemOfType(*m_pLib, GetResourceType(), [this, &nItem](CZELResItem* pItem) {
         const DWORD dwID = pItem->GetID();
         InsertResourceRow(m_listRes, nItem, dwID, ResourceSource::Library);
         if (dwID == m_dwSelectedID)
             m_listRes.SetItemState(nItem, LVIS_SELECTED, LVIS_SELECTED);
         SetResourceRowTexts(m_listRes, nItem, pItem->GetName(), pItem->GetKeyword());
         ++nItem;
-    }
+    });
 }
 
 void CAbstractFinder::UpdateListFromDB()

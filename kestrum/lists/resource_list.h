@@ -15,6 +15,7 @@
 
 #include "afx/ado/ado.h"
 #include "afx/afxwin.h"
+#include "kestrum/model/library.h"
 #include "kestrum/model/res_item.h"
 
 // Makes imageList (16 by 16, masked) with icon IDI_RES_ITEM, found through
@@ -57,6 +58,19 @@ void OpenTypeRecordset(_RecordsetPtr& pRecordset, DWORD dwType);
 // when no row has the ID or the recordset cannot be read (an unopened or
 // null recordset included). A failed lookup shows nothing.
 CZELResItem* FetchRowItem(const _RecordsetPtr& pRecordset, DWORD dwID);
+
+// Calls fn(pItem) for every item of the library whose type is dwType, in
+// list order (head to tail).
+template <class Fn>
+void ForEachItemOfType(CZELKestrum& library, DWORD dwType, Fn fn)
+{
+    CZELResList* pList = library.GetResList();
+    for (POSITION pos = pList->GetHeadPosition(); pos;) {
+        CZELResItem* pItem = pList->GetNext(pos);
+        if (pItem->GetType() == dwType)
+            fn(pItem);
+    }
+}
 
 // A database row as the list shows it.
 struct ListedRow {

@@ -22,15 +22,11 @@ void CAbstractResPage::UpdateListFromItems()
     if (!m_pLib)
         return;
     int nItem = 0;
-    CZELResList* pList = m_pLib->GetResList();
-    for (POSITION pos = pList->GetHeadPosition(); pos;) {
-        CZELResItem* pItem = pList->GetNext(pos);
-        if (pItem->GetType() != GetResourceType())
-            continue;
+    ForEachItemOfType(*m_pLib, GetResourceType(), [this, &nItem](CZELResItem* pItem) {
         InsertResourceRow(m_listRes, nItem, pItem->GetID(), ResourceSource::Library);
         SetResourceRowTexts(m_listRes, nItem, pItem->GetName(), pItem->GetKeyword());
         ++nItem;
-    }
+    });
     FitIDColumn(m_listRes);
 }
 

@@ -29,6 +29,7 @@
 #include "kestrum/res/resource.h"
 #include "tests/support/database_beside.h"
 #include "tests/support/dialog_driving.h"
+#include "tests/support/library_items.h"
 #include "tests/support/modal.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/rendering.h"
@@ -142,13 +143,7 @@ protected:
 
     DWORD AddItem(DWORD dwType, const char* name, const char* keyword, const std::string& content = "item")
     {
-        auto* item = new CZELResItem;
-        item->SetType(dwType);
-        item->SetName(name);
-        item->SetKeyword(keyword);
-        item->SetData(reinterpret_cast<const BYTE*>(content.data()), static_cast<DWORD>(content.size()));
-        m_library.AddResource(item);
-        return item->GetID();
+        return AddLibraryItem(m_library, dwType, name, keyword, content);
     }
 
     // Runs the finder; act sees it open and ends it (or it is cancelled

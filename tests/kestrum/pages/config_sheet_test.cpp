@@ -14,6 +14,7 @@
 #include "tests/support/config_sheets.h"
 #include "tests/support/database_beside.h"
 #include "tests/support/dialog_driving.h"
+#include "tests/support/library_items.h"
 #include "tests/support/modal.h"
 #include "tests/support/resource_db.h"
 #include "tests/support/scratch_folder.h"
@@ -22,15 +23,6 @@ namespace {
 
 const std::vector<std::string> kTabs = {"Icon",        "Cursor", "Image",       "Gif animate",
                                         "Flash movie", "Video",  "HTML content"};
-
-CZELResItem* NewItem(DWORD dwType, const char* name, const std::string& content)
-{
-    auto* item = new CZELResItem;
-    item->SetType(dwType);
-    item->SetName(name);
-    item->SetData(reinterpret_cast<const BYTE*>(content.data()), static_cast<DWORD>(content.size()));
-    return item;
-}
 
 // The library as "ID|type|name|content", in list order.
 std::vector<std::string> Contents(CZELKestrum& library)
@@ -119,9 +111,9 @@ TEST_F(LocalSheetTest, OnlyOkCommitsTheWorkingCopyAndItemsNoTabShowsSurvive)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         CZELKestrum library;
-        library.AddResource(NewItem(0, "Untyped", "zero"));
-        library.AddResource(NewItem(RESTYPE_ICON, "Icon", "icon"));
-        library.AddResource(NewItem(9, "Future type", "nine"));
+        AddLibraryItem(library, 0, "Untyped", "", "zero");
+        AddLibraryItem(library, RESTYPE_ICON, "Icon", "", "icon");
+        AddLibraryItem(library, 9, "Future type", "", "nine");
         const std::vector<std::string> before = Contents(library);
         CZELResItem* const untypedBefore = library.GetResItem(0x80000000);
 

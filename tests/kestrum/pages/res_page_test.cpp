@@ -28,6 +28,7 @@
 #include "tests/support/config_sheets.h"
 #include "tests/support/database_beside.h"
 #include "tests/support/dialog_driving.h"
+#include "tests/support/library_items.h"
 #include "tests/support/modal.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/resource_db.h"
@@ -165,13 +166,7 @@ protected:
     {
         if (Shared())
             return static_cast<DWORD>(m_raw.Insert({0, name, dwType, keyword, Bytes(content)}));
-        auto* item = new CZELResItem;
-        item->SetType(dwType);
-        item->SetName(name);
-        item->SetKeyword(keyword);
-        item->SetData(reinterpret_cast<const BYTE*>(content.data()), static_cast<DWORD>(content.size()));
-        m_library.AddResource(item);
-        return item->GetID();
+        return AddLibraryItem(m_library, dwType, name, keyword, content);
     }
 
     // The ID as the store's rows show it.
