@@ -41,9 +41,25 @@ BOOL CHostDocument::Open(const QString& path, QString* pError)
     auto pLibrary = std::make_unique<CZELKestrum>();
     try {
         CFile file(path.toLocal8Bit().constData(), CFile::modeRead | CFile::shareDenyWrite);
-        CArchive ar(&file, CArchive::load);
-        pLibrary->Serialize(ar);
-        ar.Close();
+        // A library record starts with a zero word and a count, and is the
+        // whole file. Any other start would load quietly as an empty
+        // library, which a later Save would write over the file.
+        const ULONGLONG length = file.GetLength();
+        BYTE head[4] = {};
+        if (length < 6 || file.Read(head, sizeof head) != sizeof head || (head[0] | head[1] | head[2] | head[3])) {
+            *pError = QObject::tr("%1 cannot be read as a document: it holds no library").arg(path);
+            return FALSE;
+        }
+        file.SeekToBegin();
+        {
+            CArchive ar(&file, CArchive::load);
+            pLibrary->Serialize(ar);
+            ar.Close();
+        }
+        if (file.GetPosition() != length) {
+            *pError = QObject::tr("%1 cannot be read as a document: it holds more than a library").arg(path);
+            return FALSE;
+        }
     } catch (CException* e) {
         *pError = QObject::tr("%1 cannot be read as a document: %2").arg(path, MessageOf(e));
         return FALSE;

@@ -110,4 +110,27 @@ TEST(HostTour, RendersTheWindowAndTheFindersWithWhatWasPicked)
     EXPECT_GT(Count(pictures["main_window_image_picked"], SunsetOrange), 200) << "the picked picture";
 }
 
+// A document that is no library: reported, left byte for byte as it was,
+// and the tour goes on with an empty document.
+TEST(HostTour, ADocumentThatCannotBeReadIsReportedAndLeftAsItIs)
+{
+    DatabaseBeside beside(std::filesystem::path(KESTRUM_HOST).parent_path());
+    ResourceDatabase db;
+    beside.LinkTo(db.Path());
+    ScratchFolder scratch;
+    const std::string document = scratch.Write("damaged.klib", "this is not a library archive");
+
+    QProcess host;
+    host.start(KESTRUM_HOST, {"--tour", QString::fromStdString(scratch.Dir() + "/pictures"),
+                              QString::fromStdString(document)});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const std::string errors = host.readAllStandardError().toStdString();
+    EXPECT_EQ(host.exitCode(), 0) << errors;
+    EXPECT_NE(errors.find("cannot be read as a document"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The file was left as it is."), std::string::npos) << errors;
+    const std::vector<unsigned char> after = FileBytes(document);
+    EXPECT_EQ(std::string(after.begin(), after.end()), "this is not a library archive");
+    EXPECT_FALSE(host.readAllStandardOutput().isEmpty()) << "the tour went on";
+}
+
 } // namespace
