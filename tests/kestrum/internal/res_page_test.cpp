@@ -15,12 +15,6 @@
 
 namespace {
 
-// Reaches what a sheet reaches: the page's description.
-class TitledPage : public CAbstractResPage {
-public:
-    static const PROPSHEETPAGE& Description(CAbstractResPage& page) { return static_cast<TitledPage&>(page).m_psp; }
-};
-
 TEST(ResPageDynamicCreation, MakesASharedPageOfTypeZeroTitledUnknownResource)
 {
     CRuntimeClass* pClass = RUNTIME_CLASS(CAbstractResPage);
@@ -32,8 +26,8 @@ TEST(ResPageDynamicCreation, MakesASharedPageOfTypeZeroTitledUnknownResource)
     EXPECT_EQ(page.GetResourceType(), 0u);
     EXPECT_STREQ(page.GetResourceName(), "Unknown resource");
     page.SetPageTitle();
-    EXPECT_EQ(TitledPage::Description(page).pszTitle, page.GetResourceName());
-    EXPECT_TRUE(TitledPage::Description(page).dwFlags & PSP_USETITLE);
+    EXPECT_EQ(page.m_psp.pszTitle, page.GetResourceName());
+    EXPECT_TRUE(page.m_psp.dwFlags & PSP_USETITLE);
 }
 
 TEST(TypePages, EachNamesItsTypeAndTitleAndIsARunTimeResPage)
@@ -60,7 +54,7 @@ TEST(TypePages, EachNamesItsTypeAndTitleAndIsARunTimeResPage)
         EXPECT_EQ(row.page->GetResourceName(), title) << "one buffer per class, refilled";
         EXPECT_STREQ(row.page->GetRuntimeClass()->m_lpszClassName, "CAbstractResPage");
         row.page->SetPageTitle();
-        EXPECT_STREQ(TitledPage::Description(*row.page).pszTitle, row.title);
+        EXPECT_STREQ(row.page->m_psp.pszTitle, row.title);
     }
 }
 
