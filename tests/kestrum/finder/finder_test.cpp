@@ -31,6 +31,7 @@
 #include "tests/support/dialog_driving.h"
 #include "tests/support/library_items.h"
 #include "tests/support/modal.h"
+#include "tests/support/recording_browser.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/rendering.h"
 #include "tests/support/resource_db.h"
@@ -472,12 +473,7 @@ TEST_F(FinderTest, PreviewStartsTheBrowserOnTheLibrarysItemAndOnADatabaseRow)
     UseDatabase();
     Row("Movie", RESTYPE_FLASH, std::nullopt, Bytes("row movie"), 71);
     AddItem(RESTYPE_FLASH, "Local movie", "", "library movie");
-    ScratchFolder scratch;
-    TestRegistry registry(scratch);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnv temp("TMPDIR", scratch.Folder("temp"));
-    RecordingProgram browser(scratch.Folder("browser"));
-    registry.NameBrowser("@=\"" + browser.Path() + "\"");
+    RecordingBrowser browser;
 
     CTestFinder finder(&m_library, 0, RESTYPE_FLASH);
     Run(finder, [&](QWidget*) {

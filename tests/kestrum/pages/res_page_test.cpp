@@ -30,11 +30,10 @@
 #include "tests/support/dialog_driving.h"
 #include "tests/support/library_items.h"
 #include "tests/support/modal.h"
+#include "tests/support/recording_browser.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/resource_db.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -576,12 +575,7 @@ TEST_P(PageTest, MediaPagesShowNothingInThePageAndPreviewInTheBrowser)
     Seed(RESTYPE_FLASH, "Movie", "", "flash bytes");
     Seed(RESTYPE_VIDEO, "Clip", "", "video bytes");
     Seed(RESTYPE_HTML, "Page", "", "html bytes");
-    ScratchFolder scratch;
-    TestRegistry registry(scratch);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnv temp("TMPDIR", scratch.Folder("temp"));
-    RecordingProgram browser(scratch.Folder("browser"));
-    registry.NameBrowser("@=\"" + browser.Path() + "\"");
+    RecordingBrowser browser;
 
     std::map<int, std::vector<bool>> visible; // icon area, preview group, Preview enabled
     Run(kIconTab, [&](CWnd&, SheetView& sheet) {
