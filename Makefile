@@ -1,12 +1,14 @@
 # Kestrum: `make test` builds everything and runs the test suite;
-# `make run` builds and runs the demonstration; `make install` installs under
-# PREFIX; `make package` makes the Debian packages.
+# `make run` builds and runs the sample host (its tour when there is no
+# display); `make demo` runs a demonstration of the kestrum tool;
+# `make install` installs under PREFIX; `make package` makes the Debian
+# packages.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run bench install package clean
+.PHONY: all deps configure build test run demo bench install package clean
 
 all: build
 
@@ -23,6 +25,9 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: build
+	@bash scripts/run-host $(BUILD)
+
+demo: build
 	@bash scripts/demo $(BUILD)
 
 bench: build

@@ -1,4 +1,5 @@
-// The finder's list fill against raw SQLite on the same file.
+// The finder's and the shared resource page's list fills against raw SQLite
+// on the same file.
 //
 // A Resource.mdb of 100,000 rows, every one of the finder's type, with short
 // names and keywords, is made beside this program for the run (the finder
@@ -8,6 +9,9 @@
 // - BM_FinderFill: Query in a finder that runs on the offscreen platform:
 //   the list emptied, then filled with every row (the keyword box is empty),
 //   and the event loop run so that the view takes the rows and paints.
+// - BM_PageFill: Query on the Icon tab of the shared database's sheet
+//   (CSharedKestrum::Config), the page's list emptied and filled with every
+//   row through the same list fill as the finder's, the event loop run.
 // - BM_RecordsetWalk: the same rows walked through the framework's
 //   Recordset alone, to show what of the fill is the recordset's.
 // - BM_RawWalk, the lower bound: one prepared SELECT of the ID, NAME and
@@ -17,7 +21,9 @@
 // fill, divided by the rows listed.
 #include <malloc.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,7 +32,9 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/resource_file.h"
+#include "afx/ui/wnd_p.h"
 #include "kestrum/kestrum.h"
+#include "kestrum/res/resource.h"
 
 namespace {
 
@@ -81,6 +89,49 @@ void BM_FinderFill(benchmark::State& state)
         state.SkipWithError("the finder did not run");
 }
 
+// The page the sheet's current tab shows.
+CWnd* CurrentPage(QWidget* sheet)
+{
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    if (!tabs || !tabs->currentWidget())
+        return nullptr;
+    for (QWidget* child : tabs->currentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (HWND hWnd = afx::internal::HandleOf(child))
+            return CWnd::FromHandle(hWnd);
+    }
+    return nullptr;
+}
+
+void BM_PageFill(benchmark::State& state)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* sheet = QApplication::activeModalWidget();
+        CWnd* page = sheet ? CurrentPage(sheet) : nullptr;
+        auto* query = page ? qobject_cast<QAbstractButton*>(afx::internal::WidgetOf(page->GetDlgItem(IDC_BTN_QUERY)))
+                           : nullptr;
+        if (!query) {
+            state.SkipWithError("the sheet shows no page");
+            if (sheet)
+                sheet->close();
+            return;
+        }
+        ran = true;
+        auto* list = static_cast<CListCtrl*>(page->GetDlgItem(IDC_LIST_RES));
+        for (auto _ : state) {
+            query->click();
+            QCoreApplication::processEvents();
+        }
+        state.counters["rows"] = list->GetItemCount();
+        if (list->GetItemCount() != kRows)
+            state.SkipWithError("the page did not list every row");
+        sheet->close();
+    });
+    CSharedKestrum::Config();
+    if (!ran)
+        state.SkipWithError("the sheet did not run");
+}
+
 void BM_RawWalk(benchmark::State& state)
 {
     sqlite3* db = nullptr;
@@ -125,6 +176,7 @@ void BM_RecordsetWalk(benchmark::State& state)
 }
 
 BENCHMARK(BM_FinderFill)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PageFill)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RecordsetWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RawWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -149,9 +201,10 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string fill = "BM_FinderFill/min_time:2.000/real_time";
+    const std::string page = "BM_PageFill/min_time:2.000/real_time";
     const std::string recordset = "BM_RecordsetWalk/min_time:2.000/real_time";
     const std::string raw = "BM_RawWalk/min_time:2.000/real_time";
-    reporter.PrintRatios({{fill, raw, 3.0}});
+    reporter.PrintRatios({{fill, raw, 3.0}, {page, raw, 3.0}});
     // How the ratio divides: what the recordset costs over the raw walk, and
     // what the finder adds to the recordset's walk (the filter, the texts,
     // the list and the view).

@@ -1,21 +1,24 @@
 // The sample host: a Qt application that uses the module as any host does.
 //
 //     kestrum-host [DOCUMENT]            the main window, on DOCUMENT
-//     kestrum-host --tour DIR [DOCUMENT] renders the main window and the
-//                                        finders to PNG files in DIR, on the
-//                                        offscreen platform, and prints
-//                                        their paths
+//     kestrum-host --tour DIR [DOCUMENT] renders the main window, both
+//                                        editing sheets on every tab, the
+//                                        item dialog and the finders to PNG
+//                                        files in DIR, on the offscreen
+//                                        platform, and prints their paths
 //
-// DOCUMENT is a file holding a local library; one that does not exist is
-// made, with sample resources. Without it the document is untitled. The
-// finders also list the rows of the Resource.mdb beside this program.
+// DOCUMENT is a file holding a local library; one that does not exist yet
+// is made, with sample resources. Without it the document is untitled, with
+// the samples. The editors and the finders also use the Resource.mdb
+// beside this program, which the first run makes, with samples of its own.
 #include <QApplication>
-#include <QStringList>
+#include <QFileInfo>
 
 #include <cstdio>
 
 #include "afx/afxwin.h"
 #include "afx/win32/codepage.h"
+#include "apps/kestrum-host/host_database.h"
 #include "apps/kestrum-host/host_document.h"
 #include "apps/kestrum-host/host_window.h"
 #include "apps/kestrum-host/tour.h"
@@ -47,6 +50,32 @@ Arguments Parse(int argc, char* argv[])
     return args;
 }
 
+void Complain(const QString& text, bool bShowBox)
+{
+    std::fprintf(stderr, "kestrum-host: %s\n", qPrintable(text));
+    if (bShowBox)
+        AfxMessageBox(AfxWideToMultiByte(text.toStdU16String()).c_str(), MB_OK | MB_ICONERROR);
+}
+
+// The document the host starts with. A file that cannot be read is left as
+// it is, and the host goes on with an untitled, empty document.
+void StartDocument(CHostDocument& document, const QString& path, bool bShowBoxes)
+{
+    QString error;
+    if (path.isEmpty()) {
+        document.New(true);
+    } else if (QFileInfo::exists(path)) {
+        if (!document.Open(path, &error)) {
+            document.New(false);
+            Complain(QObject::tr("%1\nThe file was left as it is.").arg(error), bShowBoxes);
+        }
+    } else {
+        document.New(true);
+        if (!document.SaveAs(path, &error))
+            Complain(error, bShowBoxes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -63,15 +92,13 @@ int main(int argc, char* argv[])
     app.setApplicationDisplayName("Kestrum Host"); // the caption of message boxes
     InitKestrumDLL();
 
+    const QString databaseNote = EnsureSharedDatabase(DatabaseBesideProgram());
+    if (!databaseNote.isEmpty())
+        std::fprintf(stderr, "kestrum-host: no shared database: %s\n", qPrintable(databaseNote));
+
     CHostDocument document;
-    QString error;
-    if (!document.OpenOrCreate(args.document, &error)) {
-        // The file stays as it is; the host goes on with an untitled document.
-        std::fprintf(stderr, "kestrum-host: %s\n", qPrintable(error));
-        if (!args.tour)
-            AfxMessageBox(AfxWideToMultiByte(error.toStdU16String()).c_str(), MB_OK | MB_ICONERROR);
-    }
-    HostWindow window(document);
+    StartDocument(document, args.document, !args.tour);
+    HostWindow window(document, databaseNote);
     if (args.tour)
         return RunTour(window, document, args.tourDir);
     window.show();

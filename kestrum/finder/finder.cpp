@@ -5,7 +5,6 @@
 #include "kestrum/lists/selected_resource.h"
 #include "kestrum/res/resource.h"
 #include "kestrum/shareddb/error_report.h"
-#include "kestrum/shareddb/row_item.h"
 
 namespace {
 
@@ -52,13 +51,7 @@ CZELResItem* CAbstractFinder::GetResItem(DWORD dwID)
 {
     if (IsLibraryID(dwID))
         return m_pLib ? m_pLib->GetResItem(dwID) : nullptr;
-    try {
-        if (!FindRowOfID(m_pRecordset, dwID)) // E_POINTER before the first fill
-            return nullptr;
-        return ItemFromCurrentRow(m_pRecordset);
-    } catch (_com_error&) {
-        return nullptr; // a failed lookup shows nothing
-    }
+    return FetchRowItem(m_pRecordset, dwID); // null before the first fill
 }
 
 DWORD CAbstractFinder::GetResourceType()
@@ -102,18 +95,14 @@ void CAbstractFinder::UpdateListFromItems()
     if (!m_pLib)
         return;
     int nItem = 0;
-    CZELResList* pList = m_pLib->GetResList();
-    for (POSITION pos = pList->GetHeadPosition(); pos;) {
-        CZELResItem* pItem = pList->GetNext(pos);
-        if (pItem->GetType() != GetResourceType())
-            continue;
+    ForEachItemOfType(*m_pLib, GetResourceType(), [this, &nItem](CZELResItem* pItem) {
         const DWORD dwID = pItem->GetID();
         InsertResourceRow(m_listRes, nItem, dwID, ResourceSource::Library);
         if (dwID == m_dwSelectedID)
             m_listRes.SetItemState(nItem, LVIS_SELECTED, LVIS_SELECTED);
         SetResourceRowTexts(m_listRes, nItem, pItem->GetName(), pItem->GetKeyword());
         ++nItem;
-    }
+    });
 }
 
 void CAbstractFinder::UpdateListFromDB()
@@ -135,6 +124,7 @@ void CAbstractFinder::UpdateListFromDB()
     } catch (_com_error& e) {
         ShowFinderDatabaseError(e);
     }
+    FitIDColumn(m_listRes); // the database's rows come last, after the library's
 }
 
 void CAbstractFinder::OnDblclkListRes(NMHDR*, LRESULT* pResult)

@@ -51,6 +51,14 @@ void SetUpResourceList(CListCtrl& list, CImageList& imageList)
     list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
 }
 
+void FitIDColumn(CListCtrl& list)
+{
+    const int nNarrowest = kColumns[0].nWidth;
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE);
+    if (list.GetColumnWidth(0) < nNarrowest)
+        list.SetColumnWidth(0, nNarrowest);
+}
+
 CString ResourceIDText(DWORD dwID, ResourceSource source)
 {
     // Written without a format: a fill writes one a row.
@@ -95,6 +103,17 @@ void OpenTypeRecordset(_RecordsetPtr& pRecordset, DWORD dwType)
         _com_issue_error(hr);
     pRecordset->Open(_variant_t(strSource.GetString()), _variant_t(strConnection.GetString()), adOpenDynamic,
                      adLockOptimistic, adCmdText);
+}
+
+CZELResItem* FetchRowItem(const _RecordsetPtr& pRecordset, DWORD dwID)
+{
+    try {
+        if (!FindRowOfID(pRecordset, dwID)) // E_POINTER for a null recordset
+            return nullptr;
+        return ItemFromCurrentRow(pRecordset);
+    } catch (_com_error&) {
+        return nullptr;
+    }
 }
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include "afx/ado/ado.h"
 #include "afx/afxwin.h"
+#include "kestrum/model/library.h"
+#include "kestrum/model/res_item.h"
 
 // Makes imageList (16 by 16, masked) with icon IDI_RES_ITEM, found through
 // the resource search, as image 0; shows it as the list's small images;
@@ -22,6 +24,10 @@
 // 6007; 50, 70 and 150 pixels wide, left aligned); and sets the extended
 // style to exactly grid lines and full-row selection (0x21).
 void SetUpResourceList(CListCtrl& list, CImageList& imageList);
+
+// Widens the ID column to the IDs shown when its 50 pixels cut one (a local
+// ID such as 0x80000000 does, beside the row icon); never narrower than 50.
+void FitIDColumn(CListCtrl& list);
 
 // Where a listed resource lives, which decides how its ID reads: a local
 // library's IDs in hexadecimal ("0x%X", they start at 0x80000000), the
@@ -47,6 +53,24 @@ std::optional<DWORD> SelectedResourceID(const CListCtrl& list);
 // there, unopened: its owner keeps it, and every later use of it fails.
 // pRecordset must be empty. Raises _com_error.
 void OpenTypeRecordset(_RecordsetPtr& pRecordset, DWORD dwType);
+
+// The resource of the row with the ID, as a new item the caller owns; null
+// when no row has the ID or the recordset cannot be read (an unopened or
+// null recordset included). A failed lookup shows nothing.
+CZELResItem* FetchRowItem(const _RecordsetPtr& pRecordset, DWORD dwID);
+
+// Calls fn(pItem) for every item of the library whose type is dwType, in
+// list order (head to tail).
+template <class Fn>
+void ForEachItemOfType(CZELKestrum& library, DWORD dwType, Fn fn)
+{
+    CZELResList* pList = library.GetResList();
+    for (POSITION pos = pList->GetHeadPosition(); pos;) {
+        CZELResItem* pItem = pList->GetNext(pos);
+        if (pItem->GetType() == dwType)
+            fn(pItem);
+    }
+}
 
 // A database row as the list shows it.
 struct ListedRow {

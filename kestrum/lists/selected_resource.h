@@ -32,6 +32,8 @@ public:
     CFetchedItem& operator=(const CFetchedItem&) = delete;
 
     CZELResItem* operator->() const { return m_pItem; }
+    CZELResItem& operator*() const { return *m_pItem; }
+    CZELResItem* get() const { return m_pItem; }
 
 private:
     CZELResItem* m_pItem;

@@ -43,6 +43,13 @@ public:
     BOOL DrawJpeg(DWORD dwID, CDC* pDC, CRect rect, BOOL bWhole);
     CString GetResFile(DWORD dwID);
 
+    // Lets the user edit the library in a modal sheet, a tab per type, on a
+    // copy of it. TRUE when the user ended with OK and the library now holds
+    // the edited items (every item replaced by a copy, IDs kept: pointers
+    // taken before are no longer good); FALSE, with the library untouched,
+    // otherwise. Defined with its sheet, in kestrum/sheets.
+    BOOL Config();
+
 private:
     CZELResList m_resList;
     DWORD m_dwNextID;

@@ -45,6 +45,9 @@ const AFX_RESOURCE kFixedResources[] = {
     STRING_RESOURCE(IDS_FILTER_IMAGE, "Image file(*.jpg;*.bmp;*.gif)|*.jpg;*.bmp;*.gif||"),
     STRING_RESOURCE(IDS_RESOURCE_CONFIG, "Resource config"),
     STRING_RESOURCE(IDS_RESOURCE_NOT_SAVED, "The resource could not be read; nothing was saved."),
+    STRING_RESOURCE(IDS_FILE_NOT_ADDED, "The file could not be read; nothing was added."),
+    STRING_RESOURCE(IDS_FILE_NOT_READ_CONTENT_KEPT,
+                    "The file could not be read; the resource keeps its content."),
 };
 
 #undef STRING_RESOURCE

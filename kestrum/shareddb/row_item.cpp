@@ -45,12 +45,6 @@ CString TextOf(const _variant_t& value)
     return CString(AfxWideToMultiByte(text));
 }
 
-// A byte array value holding a copy of the item's bytes.
-_variant_t BytesOf(CZELResItem* pItem)
-{
-    return AfxByteArrayVariant(pItem->GetData()->GetData(), pItem->GetDataSize());
-}
-
 void PutText(const _RecordsetPtr& pRecordset, long nPosition, const CString& text)
 {
     Column(pRecordset, nPosition)->PutValue(_variant_t(_bstr_t(text.GetString())));
@@ -63,7 +57,7 @@ void StoreFields(const _RecordsetPtr& pRecordset, CZELResItem* pItem, bool bEmpt
     Column(pRecordset, kType)->PutValue(_variant_t(static_cast<long>(static_cast<LONG>(pItem->GetType()))));
     if (!bEmptyTextAsNull || !pItem->GetKeyword().IsEmpty())
         PutText(pRecordset, kKeyword, pItem->GetKeyword());
-    Column(pRecordset, kContent)->AppendChunk(BytesOf(pItem));
+    Column(pRecordset, kContent)->AppendChunk(ContentChunk(*pItem->GetData()));
 }
 
 void FindRowOrFail(const _RecordsetPtr& pRecordset, DWORD dwID)
@@ -73,6 +67,11 @@ void FindRowOrFail(const _RecordsetPtr& pRecordset, DWORD dwID)
 }
 
 } // namespace
+
+_variant_t ContentChunk(const CByteArray& content)
+{
+    return AfxByteArrayVariant(content.GetData(), static_cast<SIZE_T>(content.GetSize()));
+}
 
 CString IdCriterion(DWORD dwID)
 {

@@ -30,6 +30,11 @@ private:
     FieldPtr m_pName;
     FieldPtr m_pKeyword;
 };
+// The content as CONTENT takes it (AppendChunk): a byte array value
+// (VT_ARRAY | VT_UI1, lower bound 0) holding a copy of every byte; no bytes
+// give an array of none.
+_variant_t ContentChunk(const CByteArray& content);
+
 // Adds a row for the item and gives the item the ID the database assigned.
 // An empty name or keyword leaves the column NULL.
 void AddItemRow(const _RecordsetPtr& pRecordset, CZELResItem* pItem);

@@ -37,6 +37,13 @@ public:
     BOOL DrawJpeg(DWORD dwID, CDC* pDC, CRect rect, BOOL bWhole);
     CString GetResFile(DWORD dwID);
 
+    // Lets the user edit the Resource.mdb beside the host's executable in a
+    // modal sheet, a tab per type; every change is written at once, and the
+    // sheet closes with "Close". Opens nothing of the class's and leaves
+    // every object's cache as it was: an item cached before keeps its old
+    // contents. Always TRUE. Defined with its sheet, in kestrum/sheets.
+    static BOOL Config();
+
 private:
     bool m_bOpened;
     CZELResList m_cache; // least recently used at the head

@@ -1,7 +1,10 @@
 // Answers the modal dialogs a test's code opens, from inside the test, as a
 // person would: each handler gets the next modal widget that appears and
 // acts on it (reads it, types, clicks). Handlers run in order, one for each
-// new modal widget.
+// new modal widget. Scripts nest: while a handler's own script lives (one
+// that answers the dialogs the handler opens), only that innermost script
+// answers, so an outer script's later handlers wait for the dialogs they
+// were written for.
 #pragma once
 
 #include <QAbstractButton>
@@ -43,7 +46,11 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(5);
+        Live().push_back(this);
     }
+    ~ModalScript() { std::erase(Live(), this); }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
 
     // The handler for the next modal widget to appear.
     ModalScript& Then(Handler handler)
@@ -63,6 +70,8 @@ private:
         // event loop of the modal widget that handler opens (Qt does not
         // fire a timer again before its last timeout returns).
         m_timer.start(5);
+        if (Live().back() != this)
+            return;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == m_last || m_handlers.empty() || !modal->isVisible())
             return;
@@ -76,6 +85,13 @@ private:
         if (!QTest::qWaitForWindowActive(modal, 1000) || !m_last)
             return;
         handler(modal);
+    }
+
+    // The scripts alive, the innermost last.
+    static std::vector<ModalScript*>& Live()
+    {
+        static std::vector<ModalScript*> live;
+        return live;
     }
 
     QTimer m_timer;

@@ -139,6 +139,21 @@ public:
 
     long long Count() override { return std::stoll(Text("SELECT count(*) FROM RESTABLE")); }
 
+    // The keys of the rows that meet the condition (an SQL expression), in
+    // key order.
+    std::vector<long long> IdsWhere(const std::string& condition)
+    {
+        const std::string sql = "SELECT ID FROM RESTABLE WHERE " + condition + " ORDER BY ID";
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<long long> ids;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "raw query failed: " << sqlite3_errmsg(m_db) << " in " << sql;
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        return ids;
+    }
+
 private:
     sqlite3* m_db = nullptr;
 };

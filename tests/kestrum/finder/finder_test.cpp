@@ -28,8 +28,11 @@
 #include "kestrum/kestrum.h"
 #include "kestrum/res/resource.h"
 #include "tests/support/database_beside.h"
+#include "tests/support/dialog_driving.h"
+#include "tests/support/library_items.h"
 #include "tests/support/modal.h"
 #include "tests/support/postgresql_server.h"
+#include "tests/support/recording_browser.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/rendering.h"
 #include "tests/support/resource_db.h"
@@ -115,69 +118,6 @@ void PrintTo(const CTestFinder::Selection& s, std::ostream* os)
     *os << "{" << s.dwID << ", before " << s.dwSelectedBefore << ", \"" << s.name << "\"}";
 }
 
-QWidget* Control(const CWnd& dlg, int nID)
-{
-    return afx::internal::WidgetOf(dlg.GetDlgItem(nID));
-}
-
-CListCtrl* ListOf(const CWnd& dlg)
-{
-    return static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_LIST_RES));
-}
-
-QTableView* ViewOf(const CWnd& dlg)
-{
-    return qobject_cast<QTableView*>(Control(dlg, IDC_LIST_RES));
-}
-
-// The rows as a person reads them: "ID|Name|Keyword".
-std::vector<std::string> Rows(const CWnd& dlg)
-{
-    std::vector<std::string> rows;
-    CListCtrl* list = ListOf(dlg);
-    for (int i = 0; i < list->GetItemCount(); ++i) {
-        rows.push_back(std::string(list->GetItemText(i, 0)) + "|" + list->GetItemText(i, 1).GetString() + "|" +
-                       list->GetItemText(i, 2).GetString());
-    }
-    return rows;
-}
-
-// Where a person sees the row, once the list shows what was filled.
-QPoint RowPoint(const CWnd& dlg, int row)
-{
-    QCoreApplication::processEvents();
-    QTableView* view = ViewOf(dlg);
-    return view->visualRect(view->model()->index(row, 1)).center();
-}
-
-QPoint BelowTheRows(const CWnd& dlg)
-{
-    QCoreApplication::processEvents();
-    QTableView* view = ViewOf(dlg);
-    const int last = view->model()->rowCount() - 1;
-    return QPoint(30, view->rowViewportPosition(last) + view->rowHeight(last) + 12);
-}
-
-void ClickRow(const CWnd& dlg, int row)
-{
-    QTest::mouseClick(ViewOf(dlg)->viewport(), Qt::LeftButton, {}, RowPoint(dlg, row));
-}
-
-void Click(const CWnd& dlg, int nID)
-{
-    QTest::mouseClick(Control(dlg, nID), Qt::LeftButton);
-}
-
-void TypeKeyword(const CWnd& dlg, const QString& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(Control(dlg, IDC_EDIT_KEYWORD));
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 std::string FileContent(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -205,13 +145,7 @@ protected:
 
     DWORD AddItem(DWORD dwType, const char* name, const char* keyword, const std::string& content = "item")
     {
-        auto* item = new CZELResItem;
-        item->SetType(dwType);
-        item->SetName(name);
-        item->SetKeyword(keyword);
-        item->SetData(reinterpret_cast<const BYTE*>(content.data()), static_cast<DWORD>(content.size()));
-        m_library.AddResource(item);
-        return item->GetID();
+        return AddLibraryItem(m_library, dwType, name, keyword, content);
     }
 
     // Runs the finder; act sees it open and ends it (or it is cancelled
@@ -540,12 +474,7 @@ TEST_F(FinderTest, PreviewStartsTheBrowserOnTheLibrarysItemAndOnADatabaseRow)
     UseDatabase();
     Row("Movie", RESTYPE_FLASH, std::nullopt, Bytes("row movie"), 71);
     AddItem(RESTYPE_FLASH, "Local movie", "", "library movie");
-    ScratchFolder scratch;
-    TestRegistry registry(scratch);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnv temp("TMPDIR", scratch.Folder("temp"));
-    RecordingProgram browser(scratch.Folder("browser"));
-    registry.NameBrowser("@=\"" + browser.Path() + "\"");
+    RecordingBrowser browser;
 
     CTestFinder finder(&m_library, 0, RESTYPE_FLASH);
     Run(finder, [&](QWidget*) {

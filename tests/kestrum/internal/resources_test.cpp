@@ -18,10 +18,10 @@ class HostWithSameNumbers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (UINT id = 6000; id <= 6031; ++id) {
+        for (UINT id = 6000; id <= 6033; ++id) {
             m_texts.push_back("host " + std::to_string(id));
         }
-        for (UINT id = 6000; id <= 6031; ++id)
+        for (UINT id = 6000; id <= 6033; ++id)
             m_resources.push_back({RT_STRING, id, m_texts[id - 6000].c_str(), m_texts[id - 6000].size() + 1});
         for (UINT id : {IDD_RES_PAGE, IDD_RES_ITEM, IDD_FINDER})
             m_resources.push_back({RT_DIALOG, id, &m_hostDialog, sizeof m_hostDialog});
@@ -48,7 +48,7 @@ protected:
     static std::vector<UINT> ModuleStrings()
     {
         std::vector<UINT> ids;
-        for (UINT id = 6000; id <= 6031; ++id)
+        for (UINT id = 6000; id <= 6033; ++id)
             if (AfxFindResourceIn(KestrumDLL.hModule, RT_STRING, id))
                 ids.push_back(id);
         return ids;
@@ -68,7 +68,7 @@ protected:
 TEST_F(HostWithSameNumbers, TheModulesResourcesComeFirstWhileTheSwitchLives)
 {
     const std::vector<UINT> ids = ModuleStrings();
-    ASSERT_EQ(ids.size(), 27u);
+    ASSERT_EQ(ids.size(), 29u);
     for (UINT id : ids)
         EXPECT_EQ(Loaded(id), ("host " + std::to_string(id)).c_str()) << "before the switch";
     EXPECT_EQ(AfxFindResource(IDD_FINDER, RT_DIALOG)->pData, &m_hostDialog);

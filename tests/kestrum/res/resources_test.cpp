@@ -47,6 +47,8 @@ const std::vector<StringRow> kStrings = {
     {6029, "Image file(*.jpg;*.bmp;*.gif)|*.jpg;*.bmp;*.gif||"},
     {6030, "Resource config"},
     {6031, "The resource could not be read; nothing was saved."},
+    {6032, "The file could not be read; nothing was added."},
+    {6033, "The file could not be read; the resource keeps its content."},
 };
 
 TEST(ModuleStrings, EveryStringIsFoundByNumberInTheModule)
@@ -62,7 +64,7 @@ TEST(ModuleStrings, EveryStringIsFoundByNumberInTheModule)
 
 TEST(ModuleStrings, NumbersWithoutAStringHoldNone)
 {
-    for (UINT id : {5999u, 6002u, 6004u, 6006u, 6026u, 6028u, 6032u, 6100u, 6112u}) {
+    for (UINT id : {5999u, 6002u, 6004u, 6006u, 6026u, 6028u, 6034u, 6100u, 6112u}) {
         CString text = "unchanged";
         EXPECT_FALSE(text.LoadString(id)) << id;
         EXPECT_EQ(text, "unchanged");
