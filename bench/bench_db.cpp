@@ -23,7 +23,17 @@
 //   shows what asking per row costs in itself (each statement outside a
 //   transaction is a read transaction of its own, with its locking), and
 //   against it the recordset shows what the objects add.
+//
+// The same on a PostgreSQL server (a private one this program starts, with
+// scripts/postgresql-test-server, in a temporary folder), holding the large
+// database's rows, reached as a host reaches it: through a data link file.
+// - A cache miss against one prepared libpq query of the same row, with its
+//   texts and content copied out; round_trips counts the statements sent to
+//   the server per miss (target 1).
+// - A list fill's walk against one prepared libpq query of ID, NAME and
+//   KEYWORD of that type's rows.
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -41,6 +51,7 @@
 #include <vector>
 
 #include "afx/ado/ado.h"
+#include "afx/ado/ado_trace.h"
 #include "bench/ratio_reporter.h"
 #include "bench/resource_file.h"
 #include "kestrum/kestrum.h"
@@ -94,6 +105,96 @@ private:
 };
 
 BenchFiles g_files;
+
+// The private server, and the large database's rows on it.
+class BenchServer {
+public:
+    // False, and why, when no server can be had.
+    bool Start(std::string* whyNot)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-bench-pg-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            *whyNot = "cannot make a temporary folder";
+            return false;
+        }
+        m_dir = pattern;
+        m_state = m_dir + "/server";
+        if (!Control("start") || !Read()) {
+            *whyNot = m_unavailable.empty() ? "the server did not start" : m_unavailable;
+            return false;
+        }
+        auto start = std::chrono::steady_clock::now();
+        Exec(m_admin, "CREATE DATABASE kestrum_bench");
+        Exec(Uri(), kCreateResTableServerSql);
+        // The same rows as the files', made by the server itself; each
+        // content differs from the others and does not compress.
+        Exec(Uri(), "INSERT INTO restable (name, type, keyword, content) SELECT 'resource ' || i, 1 + (i - 1) % " +
+                        std::to_string(kTypes) + ", 'keyword ' || (i % 49), decode(repeat(md5(i::text), " +
+                        std::to_string(kContentBytes / 16) + "), 'hex') FROM generate_series(1, " +
+                        std::to_string(kLargeRows) + ") AS i");
+        Exec(Uri(), "VACUUM ANALYZE restable");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("made %d rows of %d bytes on the server in %.1f s\n", kLargeRows, kContentBytes, seconds);
+        std::ofstream(LinkFile()) << "[oledb]\nProvider=PostgreSQL; Data Source=" << Uri() << "\n";
+        return true;
+    }
+    void Stop()
+    {
+        if (m_dir.empty())
+            return;
+        Control("stop");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+        m_dir.clear();
+    }
+    bool Running() const { return !m_uri.empty(); }
+    // The database of the rows.
+    std::string Uri() const { return "postgresql://postgres@/kestrum_bench?host=" + m_socketDir; }
+    // A data link file naming it.
+    std::string LinkFile() const { return m_dir + "/Resource.mdb"; }
+
+private:
+    bool Control(const char* what) const
+    {
+        std::string command = std::string("bash '") + KESTRUM_POSTGRESQL_CONTROL + "' " + what + " '" + m_state +
+                              "' >/dev/null";
+        return std::system(command.c_str()) == 0;
+    }
+    bool Read()
+    {
+        std::ifstream in(m_state);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("uri=", 0) == 0)
+                m_admin = m_uri = line.substr(4);
+            else if (line.rfind("dir=", 0) == 0)
+                m_socketDir = line.substr(4);
+            else if (line.rfind("unavailable=", 0) == 0)
+                m_unavailable = line.substr(12);
+        }
+        return !m_uri.empty();
+    }
+    static void Exec(const std::string& uri, const std::string& sql)
+    {
+        PGconn* connection = PQconnectdb(uri.c_str());
+        PGresult* result = PQexec(connection, sql.c_str());
+        ExecStatusType status = PQresultStatus(result);
+        std::string error = PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw std::runtime_error(sql.substr(0, 40) + "...: " + error);
+    }
+
+    std::string m_dir;
+    std::string m_state;
+    std::string m_uri;
+    std::string m_admin;
+    std::string m_socketDir;
+    std::string m_unavailable;
+};
+
+BenchServer g_server;
 
 // IDs visited in a fixed scattered order, each row once before any repeats.
 class IdSequence {
@@ -197,6 +298,20 @@ void BM_RawLookup(benchmark::State& state)
     }
 }
 
+// Each iteration looks up an ID new to the library's cache, whose item must
+// come whole.
+void LookUpNewIds(benchmark::State& state, CSharedKestrum& shared, IdSequence& ids)
+{
+    for (auto _ : state) {
+        CZELResItem* item = shared.GetResItem(ids.Next());
+        if (!item || item->GetDataSize() != kContentBytes || item->GetName().IsEmpty()) {
+            state.SkipWithError("item missing or incomplete");
+            break;
+        }
+        benchmark::DoNotOptimize(item);
+    }
+}
+
 void BM_SharedMiss(benchmark::State& state)
 {
     int rows = static_cast<int>(state.range(0));
@@ -206,14 +321,7 @@ void BM_SharedMiss(benchmark::State& state)
         return;
     }
     IdSequence ids(rows);
-    for (auto _ : state) {
-        CZELResItem* item = shared.GetResItem(ids.Next());
-        if (!item || item->GetDataSize() != kContentBytes || item->GetName().IsEmpty()) {
-            state.SkipWithError("item missing or incomplete");
-            break;
-        }
-        benchmark::DoNotOptimize(item);
-    }
+    LookUpNewIds(state, shared, ids);
 }
 
 // Arg 1: the most recently used item, found at once. Arg 200: the least
@@ -320,9 +428,12 @@ void BM_RawKeyedWalk(benchmark::State& state)
     counters.Report(state, rows);
 }
 
-void BM_AdoWalk(benchmark::State& state)
+// A recordset of its own over the rows of type 3 of the database file (or
+// of the data link file's database), as a list fill opens it; null, and the
+// benchmark skipped, when it cannot be opened.
+_RecordsetPtr OpenTypeThree(benchmark::State& state, const std::string& file)
 {
-    std::string text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + g_files.PathFor(kLargeRows);
+    const std::string text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + file;
     _RecordsetPtr rs;
     rs.CreateInstance(__uuidof(Recordset));
     try {
@@ -330,23 +441,172 @@ void BM_AdoWalk(benchmark::State& state)
                  adLockOptimistic, adCmdText);
     } catch (_com_error&) {
         state.SkipWithError("cannot open the recordset");
-        return;
+        return nullptr;
     }
+    return rs;
+}
+
+// A list fill's walk: ID, NAME and KEYWORD of every row; the rows walked.
+int WalkIdNameAndKeyword(const _RecordsetPtr& rs)
+{
+    int rows = 0;
+    for (rs->MoveFirst(); !rs->GetadoEOF(); rs->MoveNext()) {
+        _variant_t id = rs->GetFields()->GetItem(_variant_t(0L))->GetValue();
+        _variant_t name = rs->GetFields()->GetItem(_variant_t(1L))->GetValue();
+        _variant_t keyword = rs->GetFields()->GetItem(_variant_t(3L))->GetValue();
+        benchmark::DoNotOptimize(id.lVal);
+        benchmark::DoNotOptimize(name.bstrVal);
+        benchmark::DoNotOptimize(keyword.bstrVal);
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_AdoWalk(benchmark::State& state)
+{
+    _RecordsetPtr rs = OpenTypeThree(state, g_files.PathFor(kLargeRows));
+    if (!rs)
+        return;
     int rows = 0;
     WalkCounters counters;
-    for (auto _ : state) {
-        rows = 0;
-        for (rs->MoveFirst(); !rs->GetadoEOF(); rs->MoveNext()) {
-            _variant_t id = rs->GetFields()->GetItem(_variant_t(0L))->GetValue();
-            _variant_t name = rs->GetFields()->GetItem(_variant_t(1L))->GetValue();
-            _variant_t keyword = rs->GetFields()->GetItem(_variant_t(3L))->GetValue();
-            benchmark::DoNotOptimize(id.lVal);
-            benchmark::DoNotOptimize(name.bstrVal);
-            benchmark::DoNotOptimize(keyword.bstrVal);
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = WalkIdNameAndKeyword(rs);
     counters.Report(state, rows);
+}
+
+// Counts what the ADO objects send to the engine while it lives.
+class EngineEvents {
+public:
+    EngineEvents() : m_previous(AfxAdoSetTrace([this](const char*) { ++m_count; })) {}
+    ~EngineEvents() { AfxAdoSetTrace(std::move(m_previous)); }
+    long long Count() const { return m_count; }
+
+private:
+    long long m_count = 0;
+    AfxAdoTrace m_previous;
+};
+
+// One libpq connection with one prepared statement, results as bytes.
+class RawServer {
+public:
+    RawServer(const std::string& uri, const char* sql) : m_connection(PQconnectdb(uri.c_str()))
+    {
+        PGresult* prepared = PQprepare(m_connection, "bench", sql, 0, nullptr);
+        m_ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PQclear(prepared);
+    }
+    ~RawServer() { PQfinish(m_connection); }
+    bool Ok() const { return m_ok; }
+    PGresult* Run(const char* parameter)
+    {
+        const char* values[] = {parameter};
+        return PQexecPrepared(m_connection, "bench", parameter ? 1 : 0, values, nullptr, nullptr, 1);
+    }
+
+private:
+    PGconn* m_connection;
+    bool m_ok = false;
+};
+
+std::string ServerText(PGresult* result, int row, int column)
+{
+    return std::string(PQgetvalue(result, row, column), static_cast<size_t>(PQgetlength(result, row, column)));
+}
+
+// The lower bound of a miss on the server: one prepared query of the row,
+// its texts and content copied into memory of their own.
+void BM_ServerRawLookup(benchmark::State& state)
+{
+    if (!g_server.Running()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    RawServer raw(g_server.Uri(), "SELECT ID, NAME, TYPE, KEYWORD, CONTENT FROM RESTABLE WHERE ID = $1");
+    IdSequence ids(kLargeRows);
+    for (auto _ : state) {
+        const std::string id = std::to_string(ids.Next());
+        PGresult* result = raw.Run(id.c_str());
+        if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1) {
+            PQclear(result);
+            state.SkipWithError("row missing");
+            break;
+        }
+        std::string name = ServerText(result, 0, 1);
+        std::string keyword = ServerText(result, 0, 3);
+        const auto* blob = reinterpret_cast<const unsigned char*>(PQgetvalue(result, 0, 4));
+        std::vector<unsigned char> content(blob, blob + PQgetlength(result, 0, 4));
+        PQclear(result);
+        if (content.size() != kContentBytes) {
+            state.SkipWithError("content has the wrong size");
+            break;
+        }
+        benchmark::DoNotOptimize(name.data());
+        benchmark::DoNotOptimize(keyword.data());
+        benchmark::DoNotOptimize(content.data());
+    }
+}
+
+void BM_ServerSharedMiss(benchmark::State& state)
+{
+    if (!g_server.Running()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    CSharedKestrum shared;
+    if (!shared.ChangeDatabase(CString(g_server.LinkFile().c_str()))) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
+    IdSequence ids(kLargeRows);
+    // The statements are prepared at the first lookup.
+    shared.GetResItem(ids.Next());
+    EngineEvents events;
+    LookUpNewIds(state, shared, ids);
+    state.counters["round_trips"] =
+        benchmark::Counter(static_cast<double>(events.Count()), benchmark::Counter::kAvgIterations);
+}
+
+void BM_ServerRawWalk(benchmark::State& state)
+{
+    if (!g_server.Running()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    RawServer raw(g_server.Uri(), "SELECT ID, NAME, KEYWORD FROM RESTABLE WHERE TYPE = 3 ORDER BY ID");
+    int rows = 0;
+    for (auto _ : state) {
+        PGresult* result = raw.Run(nullptr);
+        rows = PQntuples(result);
+        for (int r = 0; r < rows; ++r) {
+            std::string name = ServerText(result, r, 1);
+            std::string keyword = ServerText(result, r, 2);
+            benchmark::DoNotOptimize(PQgetvalue(result, r, 0));
+            benchmark::DoNotOptimize(name.data());
+            benchmark::DoNotOptimize(keyword.data());
+        }
+        PQclear(result);
+    }
+    state.counters["rows"] = rows;
+}
+
+// A list fill over the server: a recordset of its own on the link file, as
+// the finder and the pages open theirs.
+void BM_ServerAdoWalk(benchmark::State& state)
+{
+    if (!g_server.Running()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    _RecordsetPtr rs = OpenTypeThree(state, g_server.LinkFile());
+    if (!rs)
+        return;
+    int rows = 0;
+    EngineEvents events;
+    for (auto _ : state)
+        rows = WalkIdNameAndKeyword(rs);
+    state.counters["rows"] = rows;
+    state.counters["round_trips"] =
+        benchmark::Counter(static_cast<double>(events.Count()), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_RawLookup)->Arg(kSmallRows)->Arg(kLargeRows)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -355,6 +615,10 @@ BENCHMARK(BM_SharedHit)->Arg(1)->Arg(kCacheCapacity)->Unit(benchmark::kNanosecon
 BENCHMARK(BM_RawWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_RawKeyedWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_AdoWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ServerRawLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ServerSharedMiss)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ServerRawWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ServerAdoWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 // The ratio table, and the cache hits against their absolute target.
 class DbReporter : public bench::RatioReporter {
@@ -364,6 +628,29 @@ public:
     {
         if (!isatty(fileno(stdout)))
             output_options_ = OO_Tabular;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            // With repetitions, the median stands for them, as for the times.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            auto trips = run.counters.find("round_trips");
+            if (!run.error_occurred && trips != run.counters.end())
+                m_roundTrips[run.run_name.str()] = trips->second.value;
+        }
+        RatioReporter::ReportRuns(runs);
+    }
+
+    // Prints the statements sent to the server per miss against the target.
+    void PrintRoundTrips() const
+    {
+        auto miss = m_roundTrips.find("BM_ServerSharedMiss/real_time");
+        if (miss == m_roundTrips.end())
+            return;
+        std::printf("\n%-44s %12.2f %12d %s\n", "round trips per miss on the server", miss->second, 1,
+                    miss->second <= 1.0 ? "met" : "MISSED");
     }
 
     // Prints each cache hit's time against its absolute target.
@@ -378,6 +665,9 @@ public:
                         seconds < kHitTargetSeconds ? "met" : "MISSED");
         }
     }
+
+private:
+    std::map<std::string, double> m_roundTrips;
 };
 
 } // namespace
@@ -388,9 +678,13 @@ int main(int argc, char** argv)
     InitKestrumDLL();
     try {
         g_files.Make();
+        std::string whyNot;
+        if (!g_server.Start(&whyNot))
+            std::printf("no PostgreSQL server, so no benchmarks on one: %s\n", whyNot.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cannot make the databases: %s\n", e.what());
         g_files.Remove();
+        g_server.Stop();
         return 1;
     }
     DbReporter reporter;
@@ -403,9 +697,13 @@ int main(int argc, char** argv)
         {"BM_AdoWalk/min_time:1.000/real_time", "BM_RawWalk/min_time:1.000/real_time", 2.0},
         {"BM_RawKeyedWalk/min_time:1.000/real_time", "BM_RawWalk/min_time:1.000/real_time", 2.0},
         {"BM_AdoWalk/min_time:1.000/real_time", "BM_RawKeyedWalk/min_time:1.000/real_time", 1.5},
+        {"BM_ServerSharedMiss/real_time", "BM_ServerRawLookup/real_time", 1.5},
+        {"BM_ServerAdoWalk/min_time:1.000/real_time", "BM_ServerRawWalk/min_time:1.000/real_time", 2.0},
     });
     reporter.PrintHitTimes();
+    reporter.PrintRoundTrips();
     benchmark::Shutdown();
     g_files.Remove();
+    g_server.Stop();
     return 0;
 }

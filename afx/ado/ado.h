@@ -1,4 +1,4 @@
-// ADO over SQLite: Connection, Recordset, Fields and Field.
+// ADO over SQLite and PostgreSQL: Connection, Recordset, Fields and Field.
 //
 // The objects keep ADO's interface as code written against the type library
 // wrappers uses it: create them with
@@ -8,36 +8,57 @@
 // GetFields(), GetMode()/PutMode(), and on a field GetValue()/PutValue(),
 // GetActualSize().
 //
-// The data source is an existing SQLite database file, named by the
-// connection text "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=<path>".
-// Opening never creates a file. A database made for these objects starts as
-// an empty file (which is an empty database) whose tables are made with
-// Connection::Execute. The engine's catalog opens as a table too
-// ("SELECT * FROM sqlite_master WHERE type = 'table'"), to see what tables
-// a file holds.
+// A connection text names its data source in one of three ways:
+// - "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=<path>": an existing
+//   SQLite database file. Opening never creates a file. A database made for
+//   these objects starts as an empty file (which is an empty database)
+//   whose tables are made with Connection::Execute. The engine's catalog
+//   opens as a table too ("SELECT * FROM sqlite_master WHERE type =
+//   'table'"), to see what tables a file holds.
+// - the same, where the file at <path> is a data link file: a small text
+//   file whose first line is "[oledb]" and whose next line that is no
+//   comment (';' first) is the connection text to follow instead, naming
+//   a server or another file (a relative path is taken from the link
+//   file's folder; a link file may not name another one).
+// - "Provider=PostgreSQL; Data Source=postgresql://user@host/database": a
+//   database on a PostgreSQL server, reached through libpq, which finds the
+//   password in ~/.pgpass or PGPASSWORD. A text that holds a password (in
+//   the URI, or as a Password key) is refused, so that no password is
+//   written in a link file or shown in a report. A table there needs a
+//   primary key of one integer column, which is the rows' key.
+// Both engines behave alike through these objects; their SQL dialects
+// differ only in what Connection::Execute runs.
 //
 // A Recordset is a dynamic cursor over one table: "SELECT * FROM <table>",
 // optionally with " WHERE <column> <op> <value>". It moves by keyed queries
-// in key order (by the table's INTEGER PRIMARY KEY, or its rowid), so it
-// sees what other connections and processes commit and never loads the
-// table. The query that finds a row also reads its values; binary data
-// only by kind and size, except that Find also reads values of up to
+// in key order (by the table's integer primary key, or an SQLite table's
+// rowid), so it sees what other connections and processes commit and never
+// loads the table. The query that finds a row also reads its values; binary
+// data only by kind and size, except that Find also reads values of up to
 // 64 KiB. Larger binary data is read from the database when asked for
 // (GetChunk streams it). Fields give the values the move read: a change
 // committed by another connection shows at the next move, never while the
 // cursor stays on a row. MoveNext reads the next 64 rows at once and uses
-// them for up to 10 ms, so a forward walk may show a row another
+// them for up to 10 ms (a walk that uses them all up in time reads twice as
+// many the next time, up to 2048, and a server reads those while the walk
+// goes through these), so a forward walk may show a row another
 // connection changed or deleted meanwhile as it was; a row deleted so
 // gives the values read with it, and asking it for data that was not read
 // fails with adErrNoCurrentRecord. Any write through the same connection
 // (Update, Delete, an Execute that changes rows; by this recordset or
 // another) sets what was read aside: the next move, and the next read of
 // the current row, go to the database. Edits stay pending until Update,
-// which stores them in one transaction that is durable when Update returns.
+// which stores them in one transaction that is durable when Update returns
+// (or joins the connection's transaction, see BeginTrans).
+//
+// A server connection that breaks (the server restarted, the network went)
+// fails the call that finds it so, saying that the connection was lost;
+// the next call connects again.
 //
 // Every failure raises _com_error with the failing code; the objects
 // supply error information, so Source() and Description() of the error say
-// what went wrong. The objects belong to the thread that uses them.
+// what went wrong, in the same words over either engine where the cause is
+// the same. The objects belong to the thread that uses them.
 #pragma once
 
 #include "afx/ole/com_ptr.h"
@@ -159,7 +180,12 @@ constexpr HRESULT AdoErrorToHResult(ErrorValueEnum error) noexcept
 #define DB_E_NOTABLE ((HRESULT)0x80040E37)
 
 // The source named by every error these objects raise.
-#define AFX_ADO_ERROR_SOURCE "Kestrum ADO over SQLite"
+#define AFX_ADO_ERROR_SOURCE "Kestrum ADO"
+
+// The providers a connection text may name: an SQLite file standing in for
+// the Jet database file, and a PostgreSQL server.
+#define AFX_ADO_PROVIDER_JET "Microsoft.Jet.OLEDB.4.0"
+#define AFX_ADO_PROVIDER_POSTGRESQL "PostgreSQL"
 
 struct _Connection;
 struct _Recordset;
@@ -195,7 +221,9 @@ struct Field : public IDispatch {
     virtual _variant_t GetValue() = 0;
     // Changes the column in the current edit, starting one on the current
     // row if none is pending. Strings, integers, doubles, byte arrays and
-    // null are taken.
+    // null are taken. The column that is the row's key may be given a value
+    // only in a new row (a copy keeps its rows' keys); the database assigns
+    // one otherwise.
     virtual void PutValue(const _variant_t& value) = 0;
     // The byte length of the stored value (the bytes GetChunk gives: binary
     // data, or text as stored in UTF-8), without reading it; 0 for NULL.
@@ -208,10 +236,12 @@ struct Field : public IDispatch {
     // Adds bytes (VT_ARRAY|VT_UI1) to the column in the current edit; the
     // first call of an edit replaces the stored data.
     virtual HRESULT AppendChunk(const _variant_t& Data) = 0;
+    // As the database spells it: a server keeps unquoted names in lower case.
     virtual _bstr_t GetName() = 0;
     virtual DataTypeEnum GetType() = 0;
     // adFldRowID | adFldKeyColumn for the column that is the row's key (an
-    // INTEGER PRIMARY KEY, whose value the database assigns to a new row),
+    // SQLite INTEGER PRIMARY KEY, or a server table's primary key of one
+    // integer column, whose value the database assigns to a new row),
     // adFldUpdatable for the others.
     virtual long GetAttributes() = 0;
 
@@ -235,17 +265,31 @@ struct _Connection : public IDispatch {
     virtual ConnectModeEnum GetMode() = 0;
     virtual void PutMode(ConnectModeEnum mode) = 0;
     virtual long GetState() = 0;
-    // Opens the database named by the connection text. UserID and Password
-    // are not used by the engine.
+    // Opens the data source named by the connection text (see above: a
+    // file, a data link file, or a PostgreSQL server). UserID and Password
+    // are not used: a server's password comes from ~/.pgpass or the
+    // environment.
     virtual HRESULT Open(_bstr_t ConnectionString, _bstr_t UserID, _bstr_t Password,
                          long Options = adConnectUnspecified) = 0;
-    // Closes the connection and every recordset open on it.
+    // Closes the connection and every recordset open on it; an open
+    // transaction is rolled back.
     virtual HRESULT Close() = 0;
+    // The provider of the open connection (for a data link file, the one
+    // the file names): AFX_ADO_PROVIDER_JET or AFX_ADO_PROVIDER_POSTGRESQL;
+    // empty while closed.
+    virtual _bstr_t GetProvider() = 0;
     // Runs SQL statements that return no rows (tables, rows, pragmas), one
-    // or several separated by ';'. RecordsAffected, when given, receives the
-    // rows changed (VT_I4). Returns no recordset.
+    // or several separated by ';', in the dialect of the provider's engine.
+    // RecordsAffected, when given, receives the rows changed (VT_I4).
+    // Returns no recordset.
     virtual _RecordsetPtr Execute(_bstr_t CommandText, VARIANT* RecordsAffected = nullptr,
                                   long Options = adOptionUnspecified) = 0;
+    // A transaction over every write of the connection's recordsets and
+    // statements until CommitTrans or RollbackTrans: they are stored
+    // together or not at all. One at a time: BeginTrans returns 1.
+    virtual long BeginTrans() = 0;
+    virtual HRESULT CommitTrans() = 0;
+    virtual HRESULT RollbackTrans() = 0;
 
 protected:
     ~_Connection() = default;

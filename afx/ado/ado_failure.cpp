@@ -52,6 +52,77 @@ void AdoFail(HRESULT hr, std::string description)
     throw AdoFailure{hr, std::move(description)};
 }
 
+void FailReadOnly()
+{
+    AdoFail(E_FAIL, "Cannot update. Database or object is read-only.");
+}
+
+void FailLocked(const std::string& display)
+{
+    AdoFail(E_FAIL, "The database " + Quoted(display) + " stayed locked by another connection; try again later.");
+}
+
+void FailAccessDenied(const std::string& display, const std::string& detail)
+{
+    AdoFail(E_ACCESSDENIED, "Access to the database " + Quoted(display) + " is denied (" + detail + ").");
+}
+
+void FailDiskFull(const std::string& display)
+{
+    AdoFail(E_FAIL, "The disk is full: could not write to " + Quoted(display) + ".");
+}
+
+void FailTooLarge()
+{
+    AdoFail(E_FAIL, "The value is too large to be stored.");
+}
+
+void FailBrokenRule(const std::string& detail)
+{
+    AdoFail(E_FAIL, "The change breaks a rule of the table: " + detail + ".");
+}
+
+void FailOutOfMemory()
+{
+    AdoFail(E_OUTOFMEMORY, "Not enough memory to complete the operation.");
+}
+
+void FailNoTable(const std::string& name)
+{
+    AdoFail(DB_E_NOTABLE, "Cannot find the table " + Quoted(name) + " in the database.");
+}
+
+void FailNoRowKeys(const std::string& table)
+{
+    AdoFail(adErrFeatureNotAvailable, "The table " + Quoted(table) + " has no row keys to move by.");
+}
+
+void FailRecordChanged()
+{
+    AdoFail(E_FAIL, "The record changed while its data was being read.");
+}
+
+void FailTransactionOpen()
+{
+    AdoFail(adErrIllegalOperation, "A transaction is already open on this connection.");
+}
+
+void FailNoTransaction()
+{
+    AdoFail(adErrIllegalOperation, "No transaction is open on this connection.");
+}
+
+void FailPasswordInText()
+{
+    AdoFail(adErrInvalidArgument, "The connection text holds a password. A server's password belongs in ~/.pgpass "
+                                  "or PGPASSWORD, never in a connection text or a data link file.");
+}
+
+std::string Quoted(const std::string& name)
+{
+    return "'" + name + "'";
+}
+
 void AdoRaise(IUnknown* self, REFIID riid, const AdoFailure& failure)
 {
     // A record left by an earlier failure must not travel with this one.

@@ -22,6 +22,27 @@ struct AdoFailure {
 [[noreturn]] void AdoFail(ErrorValueEnum error, std::string description);
 [[noreturn]] void AdoFail(HRESULT hr, std::string description);
 
+// Failures that every engine may meet, in the words every engine uses for
+// them. display names the database as its user named it (never with a
+// password).
+[[noreturn]] void FailReadOnly();
+[[noreturn]] void FailLocked(const std::string& display);
+[[noreturn]] void FailAccessDenied(const std::string& display, const std::string& detail);
+[[noreturn]] void FailDiskFull(const std::string& display);
+[[noreturn]] void FailTooLarge();
+[[noreturn]] void FailBrokenRule(const std::string& detail);
+[[noreturn]] void FailOutOfMemory();
+[[noreturn]] void FailNoTable(const std::string& name);
+[[noreturn]] void FailNoRowKeys(const std::string& table);
+[[noreturn]] void FailRecordChanged();
+// BeginTrans with a transaction open; CommitTrans or RollbackTrans without one.
+[[noreturn]] void FailTransactionOpen();
+[[noreturn]] void FailNoTransaction();
+// A connection text that holds a password, which is never shown.
+[[noreturn]] void FailPasswordInText();
+// A name in the texts of failures: 'name'.
+std::string Quoted(const std::string& name);
+
 // Leaves the error record for the failure and raises it as self's failure
 // of interface riid.
 [[noreturn]] void AdoRaise(IUnknown* self, REFIID riid, const AdoFailure& failure);

@@ -11,9 +11,8 @@
 #include "afx/ado/ado.h"
 #include "afx/ado/ado_failure_p.h"
 #include "afx/ado/chunk_stream_p.h"
+#include "afx/ado/engine_p.h"
 #include "afx/ado/keyed_cursor_p.h"
-#include "afx/ado/sqlite_engine_p.h"
-#include "afx/ado/table_shape_p.h"
 #include "afx/ole/com_object.h"
 
 namespace afx::internal {
@@ -57,12 +56,16 @@ public:
     long GetState() override;
     HRESULT Open(_bstr_t ConnectionString, _bstr_t UserID, _bstr_t Password, long Options) override;
     HRESULT Close() override;
+    _bstr_t GetProvider() override;
     _RecordsetPtr Execute(_bstr_t CommandText, VARIANT* RecordsAffected, long Options) override;
+    long BeginTrans() override;
+    HRESULT CommitTrans() override;
+    HRESULT RollbackTrans() override;
 
     // Opens on a connection text; raises AdoFailure.
     void OpenText(const std::u16string_view text);
-    // The open database; adErrInvalidConnection when closed.
-    std::shared_ptr<Database> OpenDatabase() const;
+    // The open connection's engine; adErrInvalidConnection when closed.
+    std::shared_ptr<Engine> OpenEngine() const;
     void AddRecordset(RecordsetObject* recordset);
     void RemoveRecordset(RecordsetObject* recordset) noexcept;
 
@@ -72,7 +75,7 @@ private:
     void CloseAll() noexcept;
 
     ConnectModeEnum m_mode = adModeUnknown;
-    std::shared_ptr<Database> m_db;
+    std::shared_ptr<Engine> m_engine;
     std::vector<RecordsetObject*> m_recordsets;
 };
 

@@ -1,6 +1,8 @@
 // A window on what the ADO objects ask of the database engine, for
-// diagnostics and tests: every SQL statement as it starts to run, and every
-// opening of a stored value for streaming ("blob <table>.<column>").
+// diagnostics and tests: every SQL statement as it starts to run, every
+// opening of a stored value of an SQLite file for streaming ("blob
+// <table>.<column>"), and every statement prepared on a server ("prepare
+// <statement>"). On a server each event is one round trip.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "afx/ado/ado_objects_p.h"
-#include "afx/ado/connection_text_p.h"
+#include "afx/ado/data_source_p.h"
 #include "afx/win32/codepage.h"
 
 const CLSID CLSID_Connection = {0x0BFF3399, 0x5C98, 0x4DB7, {0xA0, 0xA0, 0x57, 0xD8, 0x4F, 0x27, 0xCA, 0x14}};
@@ -12,17 +12,6 @@ namespace afx::internal {
 const IID IID_ConnectionImplementation = {0xEC7FD55F, 0x7729, 0x49F3, {0xB7, 0x3F, 0x67, 0xEC, 0x32, 0x9B, 0x04, 0x08}};
 
 namespace {
-
-// The one provider these objects stand in for.
-constexpr const char* kProvider = "microsoft.jet.oledb.4.0";
-
-bool SameText(const std::string& a, const char* lowerB)
-{
-    std::string lower;
-    for (char c : a)
-        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return lower == lowerB;
-}
 
 [[maybe_unused]] const bool g_registered = [] {
     RegisterComClass(CLSID_Connection, "ADODB.Connection", &CreateComObject<ConnectionObject>);
@@ -51,7 +40,7 @@ ConnectModeEnum ConnectionObject::GetMode()
 void ConnectionObject::PutMode(ConnectModeEnum mode)
 {
     Call([&] {
-        if (m_db)
+        if (m_engine)
             AdoFail(adErrObjectOpen);
         m_mode = mode;
     });
@@ -59,7 +48,7 @@ void ConnectionObject::PutMode(ConnectModeEnum mode)
 
 long ConnectionObject::GetState()
 {
-    return m_db ? adStateOpen : adStateClosed;
+    return m_engine ? adStateOpen : adStateClosed;
 }
 
 HRESULT ConnectionObject::Open(_bstr_t ConnectionString, _bstr_t, _bstr_t, long)
@@ -72,29 +61,16 @@ HRESULT ConnectionObject::Open(_bstr_t ConnectionString, _bstr_t, _bstr_t, long)
 
 void ConnectionObject::OpenText(const std::u16string_view text)
 {
-    if (m_db)
+    if (m_engine)
         AdoFail(adErrObjectOpen);
-    std::optional<ConnectionText> parsed = ParseConnectionText(AfxWideToMultiByte(text, CP_UTF8));
-    if (!parsed)
-        AdoFail(adErrInvalidArgument, "The connection text is not understood.");
-    std::optional<std::string> provider = parsed->Value("provider");
-    if (!provider || !SameText(*provider, kProvider))
-        AdoFail(adErrProviderNotFound);
-    std::optional<std::string> source = parsed->Value("data source");
-    if (!source || source->empty())
-        AdoFail(E_FAIL, "The connection text names no Data Source.");
-    // The path reaches the file system in the ANSI code page, as the caller
-    // wrote it; the texts of errors name it in UTF-8.
-    std::u16string wide = AfxMultiByteToWide(*source, CP_UTF8);
-    std::string path = AfxWideToMultiByte(wide, CP_ACP);
     bool readOnly = (m_mode & adModeReadWrite) == adModeRead;
-    m_db = Database::Open(path, *source, readOnly);
+    m_engine = OpenDataSource(AfxWideToMultiByte(text, CP_UTF8), readOnly);
 }
 
 HRESULT ConnectionObject::Close()
 {
     return Call([&] {
-        if (!m_db)
+        if (!m_engine)
             AdoFail(adErrObjectClosed);
         CloseAll();
         return S_OK;
@@ -106,14 +82,19 @@ void ConnectionObject::CloseAll() noexcept
     // Closing a recordset takes it off the list.
     while (!m_recordsets.empty())
         m_recordsets.back()->CloseQuietly();
-    m_db.reset();
+    m_engine.reset();
+}
+
+_bstr_t ConnectionObject::GetProvider()
+{
+    return _bstr_t(m_engine ? m_engine->Provider() : "");
 }
 
 _RecordsetPtr ConnectionObject::Execute(_bstr_t CommandText, VARIANT* RecordsAffected, long)
 {
     return Call([&] {
-        std::shared_ptr<Database> db = OpenDatabase();
-        long long changes = db->Execute(Utf8FromBstr(CommandText));
+        std::shared_ptr<Engine> engine = OpenEngine();
+        long long changes = engine->Execute(Utf8FromBstr(CommandText));
         if (RecordsAffected) {
             VariantClear(RecordsAffected);
             RecordsAffected->vt = VT_I4;
@@ -123,11 +104,35 @@ _RecordsetPtr ConnectionObject::Execute(_bstr_t CommandText, VARIANT* RecordsAff
     });
 }
 
-std::shared_ptr<Database> ConnectionObject::OpenDatabase() const
+long ConnectionObject::BeginTrans()
 {
-    if (!m_db)
+    return Call([&] {
+        OpenEngine()->BeginTransaction();
+        return 1L;
+    });
+}
+
+HRESULT ConnectionObject::CommitTrans()
+{
+    return Call([&] {
+        OpenEngine()->CommitTransaction();
+        return S_OK;
+    });
+}
+
+HRESULT ConnectionObject::RollbackTrans()
+{
+    return Call([&] {
+        OpenEngine()->RollbackTransaction();
+        return S_OK;
+    });
+}
+
+std::shared_ptr<Engine> ConnectionObject::OpenEngine() const
+{
+    if (!m_engine)
         AdoFail(adErrInvalidConnection);
-    return m_db;
+    return m_engine;
 }
 
 void ConnectionObject::AddRecordset(RecordsetObject* recordset)

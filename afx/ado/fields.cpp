@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -11,22 +12,40 @@ const IID IID_Field = {0x44A7FEED, 0x9BE6, 0x4135, {0xB6, 0x75, 0x23, 0x4F, 0xCA
 
 namespace afx::internal {
 
-namespace {
-
-bool Contains(const std::string& text, const char* word)
-{
-    std::string upper;
-    for (char c : text)
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    return upper.find(word) != std::string::npos;
-}
-
-} // namespace
-
 std::string Utf8FromBstr(const _bstr_t& text)
 {
     return AfxWideToMultiByte(text.view(), CP_UTF8);
 }
+
+namespace {
+
+// A variant of UTF-8 text. The BSTR is made straight from the text, in one
+// allocation when the text is ASCII, as names and keywords mostly are: a
+// list fill reads two of them a row.
+_variant_t TextVariant(const std::string& text)
+{
+    if (text.size() > UINT_MAX)
+        _com_issue_error(E_OUTOFMEMORY);
+    BSTR bstr;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (bstr)
+            std::copy(text.begin(), text.end(), bstr);
+    } else {
+        const std::u16string wide = AfxMultiByteToWide(text, CP_UTF8);
+        bstr = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    }
+    if (!bstr)
+        _com_issue_error(E_OUTOFMEMORY);
+    VARIANT taken;
+    taken.vt = VT_BSTR;
+    taken.bstrVal = bstr;
+    _variant_t result;
+    result.Attach(taken);
+    return result;
+}
+
+} // namespace
 
 _variant_t VariantFromSql(const SqlValue& value)
 {
@@ -38,7 +57,7 @@ _variant_t VariantFromSql(const SqlValue& value)
     if (const double* d = std::get_if<double>(&value))
         return _variant_t(*d);
     if (const std::string* text = std::get_if<std::string>(&value))
-        return _variant_t(_bstr_t(std::u16string_view(AfxMultiByteToWide(*text, CP_UTF8))));
+        return TextVariant(*text);
     if (const SqlBlob* blob = std::get_if<SqlBlob>(&value))
         return AfxByteArrayVariant(blob->data(), blob->size());
     return afx::internal::NullVariant();
@@ -170,19 +189,7 @@ _bstr_t FieldObject::GetName()
 
 DataTypeEnum FieldObject::GetType()
 {
-    return Call([&] {
-        // The column's affinity, by the engine's rules for declared types.
-        const std::string& type = m_recordset->Shape(m_generation).columns[static_cast<size_t>(m_column)].declaredType;
-        if (Contains(type, "INT"))
-            return adInteger;
-        if (Contains(type, "CHAR") || Contains(type, "CLOB") || Contains(type, "TEXT"))
-            return adLongVarWChar;
-        if (type.empty() || Contains(type, "BLOB"))
-            return adLongVarBinary;
-        if (Contains(type, "REAL") || Contains(type, "FLOA") || Contains(type, "DOUB"))
-            return adDouble;
-        return adDouble;
-    });
+    return Call([&] { return m_recordset->Shape(m_generation).columns[static_cast<size_t>(m_column)].type; });
 }
 
 long FieldObject::GetAttributes()

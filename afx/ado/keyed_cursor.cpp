@@ -4,68 +4,43 @@
 
 namespace afx::internal {
 
-SqlCondition MakeCondition(const TableShape& shape, const Comparison& comparison)
+namespace {
+
+Condition KeyCondition(const char* op, long long key)
+{
+    return Condition{Condition::kKey, op, key};
+}
+
+} // namespace
+
+Condition MakeCondition(const TableShape& shape, const Comparison& comparison)
 {
     std::optional<int> column = shape.FindColumn(comparison.column);
     if (!column)
-        AdoFail(adErrInvalidArgument, "The table '" + shape.table + "' has no column '" + comparison.column + "'.");
-    std::string sql = shape.QuotedColumn(*column) + " " + comparison.op + " ?";
-    if (std::holds_alternative<std::string>(comparison.value))
-        sql += " COLLATE NOCASE";
-    return SqlCondition{"(" + sql + ")", {comparison.value}};
+        AdoFail(adErrInvalidArgument, "The table " + Quoted(shape.table) + " has no column " +
+                                          Quoted(comparison.column) + ".");
+    return Condition{*column, comparison.op, comparison.value};
 }
 
-std::string KeyedCursor::WhereClause(std::vector<SqlCondition>& conditions) const
+RowQuery KeyedCursor::Filtered(RowQuery query) const
 {
     if (m_filter)
-        conditions.push_back(*m_filter);
-    std::string sql;
-    for (size_t i = 0; i < conditions.size(); ++i)
-        sql += (i == 0 ? " WHERE " : " AND ") + conditions[i].sql;
-    return sql;
+        query.conditions.push_back(*m_filter);
+    return query;
 }
 
-std::optional<RowValues> KeyedCursor::FirstRow(std::vector<SqlCondition> conditions, bool ascending, long long offset,
-                                               RowReading reading)
+std::vector<RowValues> KeyedCursor::Rows(RowQuery query)
 {
-    const std::string& key = m_shape.keySql;
-    std::string sql = "SELECT " + key + (reading.values ? m_layout.SelectList(reading.blobBytes) : "") +
-                      " FROM " + m_shape.QuotedTable() + WhereClause(conditions);
-    sql += " ORDER BY " + key + (ascending ? " ASC" : " DESC") + " LIMIT 1";
-    if (offset > 0)
-        sql += " OFFSET ?";
+    return m_table.Rows(Filtered(std::move(query)));
+}
 
-    StatementRun run(m_statements.Get(sql));
-    for (const SqlCondition& condition : conditions) {
-        for (const SqlValue& param : condition.params)
-            run.Bind(param);
-    }
-    if (offset > 0)
-        run.Bind(offset);
-    if (!run.Step())
+std::optional<RowValues> KeyedCursor::FirstRow(RowQuery query)
+{
+    query.limit = 1;
+    std::vector<RowValues> rows = Rows(std::move(query));
+    if (rows.empty())
         return std::nullopt;
-    long long found = run->ColumnInt64(0);
-    if (!reading.values)
-        return RowValues{found, {}};
-    return m_layout.Read(*run, found);
-}
-
-std::vector<RowValues> KeyedCursor::RowsAfter(long long count)
-{
-    const std::string& key = m_shape.keySql;
-    std::vector<SqlCondition> conditions{{key + " > ?", {m_at.key}}};
-    std::string sql = "SELECT " + key + m_layout.SelectList(0) + " FROM " + m_shape.QuotedTable() +
-                      WhereClause(conditions) + " ORDER BY " + key + " ASC LIMIT ?";
-    StatementRun run(m_statements.Get(sql));
-    for (const SqlCondition& condition : conditions) {
-        for (const SqlValue& param : condition.params)
-            run.Bind(param);
-    }
-    run.Bind(count);
-    std::vector<RowValues> rows;
-    while (run.Step())
-        rows.push_back(m_layout.Read(*run, run->ColumnInt64(0)));
-    return rows;
+    return std::move(rows.front());
 }
 
 std::optional<RowValues> KeyedCursor::Arrive(std::optional<RowValues> row, bool forward)
@@ -83,7 +58,9 @@ std::optional<RowValues> KeyedCursor::Arrive(std::optional<RowValues> row, bool 
 std::optional<RowValues> KeyedCursor::MoveToEnd(bool first)
 {
     m_firstPending = false;
-    std::optional<RowValues> row = FirstRow({}, first);
+    RowQuery query;
+    query.ascending = first;
+    std::optional<RowValues> row = FirstRow(std::move(query));
     if (row)
         LandOn(row->key);
     else
@@ -108,7 +85,7 @@ std::optional<RowValues> KeyedCursor::RunDeferredMoveFirst()
     return MoveFirst();
 }
 
-std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
+std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count, const std::vector<bool>& columns)
 {
     if (m_firstPending)
         RunDeferredMoveFirst();
@@ -120,12 +97,26 @@ std::vector<RowValues> KeyedCursor::MoveNextReadingAhead(long long count)
             return {};
         return {std::move(*first)};
     }
-    std::vector<RowValues> rows = RowsAfter(count);
+    std::vector<RowValues> rows = Rows(RowsAfter(m_at.key, count, columns));
     if (rows.empty())
         Arrive(std::nullopt, true);
     else
         LandOn(rows.front().key);
     return rows;
+}
+
+RowQuery KeyedCursor::RowsAfter(long long key, long long count, const std::vector<bool>& columns)
+{
+    RowQuery query;
+    query.conditions.push_back(KeyCondition(">", key));
+    query.limit = count;
+    query.columns = columns;
+    return query;
+}
+
+void KeyedCursor::RowsAfterSoon(long long key, long long count, const std::vector<bool>& columns)
+{
+    m_table.RowsSoon(Filtered(RowsAfter(key, count, columns)));
 }
 
 std::optional<RowValues> KeyedCursor::MovePrevious()
@@ -136,10 +127,13 @@ std::optional<RowValues> KeyedCursor::MovePrevious()
         AdoFail(adErrNoCurrentRecord);
     if (m_at.eof)
         return MoveLast();
-    return Arrive(FirstRow({{m_shape.keySql + " < ?", {m_at.key}}}, false), false);
+    RowQuery query;
+    query.conditions.push_back(KeyCondition("<", m_at.key));
+    query.ascending = false;
+    return Arrive(FirstRow(std::move(query)), false);
 }
 
-std::optional<RowValues> KeyedCursor::Find(const SqlCondition& criterion, long long skip, bool forward)
+std::optional<RowValues> KeyedCursor::Find(const Condition& criterion, long long skip, bool forward)
 {
     if (m_firstPending) {
         m_firstPending = false;
@@ -153,25 +147,29 @@ std::optional<RowValues> KeyedCursor::Find(const SqlCondition& criterion, long l
     // Nothing lies beyond the end in the direction of the search.
     if ((forward && m_at.eof) || (!forward && m_at.bof))
         return Arrive(std::nullopt, forward);
-    const std::string& key = m_shape.keySql;
     bool fromEdge = forward ? m_at.bof : m_at.eof;
     std::optional<long long> start;
     if (skip > 0) {
-        std::vector<SqlCondition> after;
+        RowQuery skipping;
         if (!fromEdge)
-            after.push_back({key + (forward ? " > ?" : " < ?"), {m_at.key}});
-        std::optional<RowValues> skipped = FirstRow(after, forward, fromEdge ? skip : skip - 1, RowReading{false, 0});
+            skipping.conditions.push_back(KeyCondition(forward ? ">" : "<", m_at.key));
+        skipping.ascending = forward;
+        skipping.offset = fromEdge ? skip : skip - 1;
+        skipping.values = false;
+        std::optional<RowValues> skipped = FirstRow(std::move(skipping));
         if (!skipped)
             return Arrive(std::nullopt, forward);
         start = skipped->key;
     } else if (!fromEdge) {
         start = m_at.key;
     }
-    std::vector<SqlCondition> conditions;
+    RowQuery query;
     if (start)
-        conditions.push_back({key + (forward ? " >= ?" : " <= ?"), {*start}});
-    conditions.push_back(criterion);
-    return Arrive(FirstRow(conditions, forward, 0, RowReading{true, kFoundBlobBytes}), forward);
+        query.conditions.push_back(KeyCondition(forward ? ">=" : "<=", *start));
+    query.conditions.push_back(criterion);
+    query.ascending = forward;
+    query.blobBytes = kFoundBlobBytes;
+    return Arrive(FirstRow(std::move(query)), forward);
 }
 
 } // namespace afx::internal

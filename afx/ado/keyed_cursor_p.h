@@ -9,29 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "afx/ado/row_values_p.h"
+#include "afx/ado/engine_p.h"
 #include "afx/ado/source_text_p.h"
-#include "afx/ado/sqlite_engine_p.h"
-#include "afx/ado/table_shape_p.h"
 
 namespace afx::internal {
 
-// A piece of a WHERE clause with its parameters.
-struct SqlCondition {
-    std::string sql;
-    std::vector<SqlValue> params;
-};
-
-// The condition of a comparison on one of the shape's columns. Strings
-// compare case-blind. Raises AdoFailure for a column the table lacks.
-SqlCondition MakeCondition(const TableShape& shape, const Comparison& comparison);
-
-// What a cursor's query reads of a row besides its key: its values, with
-// bytes of binary data up to blobBytes (0: none).
-struct RowReading {
-    bool values = true;
-    long long blobBytes = 0;
-};
+// The condition of a comparison on one of the shape's columns. Raises
+// AdoFailure for a column the table lacks.
+Condition MakeCondition(const TableShape& shape, const Comparison& comparison);
 
 class KeyedCursor {
 public:
@@ -47,10 +32,7 @@ public:
     // now saves opening it later. Larger values stay in the database.
     static constexpr long long kFoundBlobBytes = 64 * 1024;
 
-    KeyedCursor(const TableShape& shape, StatementCache& statements, std::optional<SqlCondition> filter)
-        : m_shape(shape), m_layout(shape), m_statements(statements), m_filter(std::move(filter))
-    {
-    }
+    KeyedCursor(Table& table, std::optional<Condition> filter) : m_table(table), m_filter(std::move(filter)) {}
 
     bool Bof() const noexcept { return m_at.bof; }
     bool Eof() const noexcept { return m_at.eof; }
@@ -68,7 +50,7 @@ public:
     // From the current row (included) after skipping skip rows; EOF (BOF
     // going backward) when no row meets the criterion. Binary data comes
     // up to kFoundBlobBytes.
-    std::optional<RowValues> Find(const SqlCondition& criterion, long long skip, bool forward);
+    std::optional<RowValues> Find(const Condition& criterion, long long skip, bool forward);
 
     // A MoveFirst that runs only when the position is needed
     // (RunDeferredMoveFirst): a forward Find straight after it searches from
@@ -81,13 +63,13 @@ public:
     std::optional<RowValues> RunDeferredMoveFirst();
 
     // MoveNext, which also reads the rows after the one it lands on: up to
-    // count rows in key order, the first being the one it lands on; none
-    // at the end. Raises adErrNoCurrentRecord at EOF.
-    std::vector<RowValues> MoveNextReadingAhead(long long count);
-
-    // How the cursor's queries select a row's values, for queries of the
-    // same rows made elsewhere.
-    RowLayout& Layout() noexcept { return m_layout; }
+    // count rows in key order, the first being the one it lands on, with
+    // the values of those columns (RowQuery::columns); none at the end.
+    // Raises adErrNoCurrentRecord at EOF.
+    std::vector<RowValues> MoveNextReadingAhead(long long count, const std::vector<bool>& columns);
+    // Tells the table that a walk forward will soon read the count rows
+    // after the row of that key, with the values of those columns.
+    void RowsAfterSoon(long long key, long long count, const std::vector<bool>& columns);
 
     void LandOn(long long key) noexcept
     {
@@ -105,20 +87,19 @@ public:
 private:
     // MoveFirst (first) or MoveLast.
     std::optional<RowValues> MoveToEnd(bool first);
-    // The first row in the given order among the rows that meet conditions
-    // and the filter, after skipping offset of them.
-    std::optional<RowValues> FirstRow(std::vector<SqlCondition> conditions, bool ascending, long long offset = 0,
-                                      RowReading reading = RowReading{});
-    // Up to count rows after the current one, in key order.
-    std::vector<RowValues> RowsAfter(long long count);
-    // The WHERE clause of conditions and the filter, and its parameters.
-    std::string WhereClause(std::vector<SqlCondition>& conditions) const;
+    // The query with the recordset's filter among its conditions.
+    RowQuery Filtered(RowQuery query) const;
+    // The rows in the order and reading the query asks for, among those
+    // that meet its conditions and the filter.
+    std::vector<RowValues> Rows(RowQuery query);
+    // The query of up to count rows after the row of that key.
+    static RowQuery RowsAfter(long long key, long long count, const std::vector<bool>& columns);
+    // The first of them; nothing when there is none.
+    std::optional<RowValues> FirstRow(RowQuery query);
     std::optional<RowValues> Arrive(std::optional<RowValues> row, bool forward);
 
-    const TableShape& m_shape;
-    RowLayout m_layout;
-    StatementCache& m_statements;
-    std::optional<SqlCondition> m_filter;
+    Table& m_table;
+    std::optional<Condition> m_filter;
     Position m_at;
     bool m_firstPending = false;
 };

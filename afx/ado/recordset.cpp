@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "afx/ado/ado_objects_p.h"
-#include "afx/ado/row_values_p.h"
 #include "afx/ado/row_window_p.h"
 #include "afx/ado/source_text_p.h"
 #include "afx/ole/bstr_p.h"
@@ -62,28 +61,45 @@ long ActualSizeOf(const SqlValue& value)
 } // namespace
 
 struct RecordsetObject::OpenState {
-    OpenState(std::shared_ptr<Database> database, TableShape tableShape, std::optional<SqlCondition> filter,
+    OpenState(std::shared_ptr<Engine> openEngine, std::unique_ptr<Table> openTable, std::optional<Condition> filter,
               bool readOnly)
-        : readOnlyFile(database->IsReadOnly()),
-          db(std::move(database)),
-          shape(std::move(tableShape)),
-          statements(*db),
-          cursor(shape, statements, std::move(filter)),
-          chunks(*db),
-          window(*db),
-          readOnlyLock(readOnly)
+        : engine(std::move(openEngine)),
+          table(std::move(openTable)),
+          shape(table->Shape()),
+          cursor(*table, std::move(filter)),
+          window(*engine),
+          readOnlyLock(readOnly),
+          asked(shape.columns.size(), false)
     {
     }
 
-    bool readOnlyFile;
-    std::shared_ptr<Database> db;
-    TableShape shape;
-    StatementCache statements;
+    std::shared_ptr<Engine> engine;
+    std::unique_ptr<Table> table;
+    const TableShape& shape;
     KeyedCursor cursor;
     ChunkStream chunks;
     RowWindow window;
     PendingEdit edit;
     bool readOnlyLock;
+    // The columns whose stored values were asked for since the recordset
+    // opened. A walk forward reads ahead the values of these only (of every
+    // column until one is asked for): a list fill reads two or three
+    // columns a row, and each column a row costs the engine work. Another
+    // column is read on demand; once asked for, it is read ahead too.
+    std::vector<bool> asked;
+    bool anyAsked = false;
+
+    void Asked(int column)
+    {
+        auto at = asked.begin() + column;
+        if (*at)
+            return;
+        *at = true;
+        anyAsked = true;
+        // The rows read ahead lack it: read them again with it.
+        window.ForgetAhead();
+    }
+    std::vector<bool> ColumnsToReadAhead() const { return anyAsked ? asked : std::vector<bool>(); }
 
     // The cursor moved to row (nothing: to no row) with a query that read
     // it: its values become the current ones, and the rows read ahead of
@@ -98,29 +114,18 @@ struct RecordsetObject::OpenState {
         if (cursor.HasDeferredMoveFirst())
             KeepRowMovedTo(cursor.RunDeferredMoveFirst());
     }
-    // Runs SELECT <what> on the current row and returns what read makes of
-    // the statement standing on that row. Raises adErrNoCurrentRecord when
-    // the row is gone.
-    template <class Read>
-    auto ReadCurrentRow(const std::string& what, Read&& read)
-    {
-        StatementRun run(
-            statements.Get("SELECT " + what + " FROM " + shape.QuotedTable() + " WHERE " + shape.keySql + " = ?"));
-        run.Bind(cursor.Key());
-        if (!run.Step())
-            AdoFail(adErrNoCurrentRecord);
-        return read(*run);
-    }
     // The current row's values: those its move read, unless a write on the
     // connection made them doubtful, in which case the row is read again.
+    // Raises adErrNoCurrentRecord when the row is gone.
     const RowValues& CurrentRow()
     {
         long long key = cursor.Key();
         if (const RowValues* row = window.Current(key))
             return *row;
-        RowLayout& layout = cursor.Layout();
-        window.SetCurrent(ReadCurrentRow(shape.keySql + layout.SelectList(0),
-                                         [&](const Statement& row) { return layout.Read(row, key); }));
+        std::optional<RowValues> row = table->Row(key);
+        if (!row)
+            AdoFail(adErrNoCurrentRecord);
+        window.SetCurrent(std::move(row));
         return *window.Current(key);
     }
     void RequireRow() const
@@ -130,8 +135,8 @@ struct RecordsetObject::OpenState {
     }
     void RequireWritable() const
     {
-        if (readOnlyFile)
-            AdoFail(E_FAIL, "Cannot update. Database or object is read-only.");
+        if (engine->IsReadOnly())
+            FailReadOnly();
         if (readOnlyLock)
             AdoFail(adErrFeatureNotAvailable, "Current Recordset does not support updating. This may be a "
                                               "limitation of the provider, or of the selected locktype.");
@@ -191,7 +196,7 @@ HRESULT RecordsetObject::Open(const _variant_t& Source, const _variant_t& Active
         } else {
             AdoFail(adErrInvalidConnection);
         }
-        std::shared_ptr<Database> db = connection->OpenDatabase();
+        std::shared_ptr<Engine> engine = connection->OpenEngine();
 
         std::string text = AfxWideToMultiByte(afx::internal::BstrView(Source.bstrVal), CP_UTF8);
         std::optional<SourceQuery> query;
@@ -207,11 +212,11 @@ HRESULT RecordsetObject::Open(const _variant_t& Source, const _variant_t& Active
                     "The recordset source '" + text + "' is not understood: it must be SELECT * FROM <table>, "
                                                       "optionally with WHERE <column> <operator> <value>.");
 
-        TableShape shape = ReadTableShape(*db, query->table);
-        std::optional<SqlCondition> filter;
+        std::unique_ptr<Table> table = engine->OpenTable(query->table);
+        std::optional<Condition> filter;
         if (query->filter)
-            filter = MakeCondition(shape, *query->filter);
-        auto state = std::make_unique<OpenState>(db, std::move(shape), std::move(filter), LockType == adLockReadOnly);
+            filter = MakeCondition(table->Shape(), *query->filter);
+        auto state = std::make_unique<OpenState>(engine, std::move(table), std::move(filter), LockType == adLockReadOnly);
         state->KeepRowMovedTo(state->cursor.MoveFirst());
 
         m_state = std::move(state);
@@ -304,15 +309,25 @@ HRESULT RecordsetObject::MoveNext()
             }
         }
         // A walk forward reads the rows ahead in the same query.
-        std::vector<RowValues> rows = cursor.MoveNextReadingAhead(RowWindow::kRowsAhead);
+        const long long count = state.window.RowsToReadAhead();
+        const std::vector<bool> columns = state.ColumnsToReadAhead();
+        std::vector<RowValues> rows = cursor.MoveNextReadingAhead(count, columns);
         if (rows.empty()) {
             state.KeepRowMovedTo(std::nullopt);
             return S_OK;
         }
+        // There may be more: the database may read them while the walk
+        // goes through these.
+        const bool more = static_cast<long long>(rows.size()) == count;
+        const long long last = rows.back().key;
         RowValues current = std::move(rows.front());
         rows.erase(rows.begin());
         state.window.SetAhead(current.key, std::move(rows));
         state.window.SetCurrent(std::move(current));
+        if (more && count > 1) {
+            state.window.AheadAskedForNow();
+            cursor.RowsAfterSoon(last, state.window.RowsToReadAfterThese(), columns);
+        }
         return S_OK;
     });
 }
@@ -352,7 +367,7 @@ HRESULT RecordsetObject::Find(_bstr_t Criteria, long SkipRecords, SearchDirectio
         if (!comparison)
             AdoFail(adErrInvalidArgument, "The criterion '" + text + "' is not understood: it must be "
                                                                      "<column> <operator> <value>.");
-        SqlCondition criterion = MakeCondition(state.shape, *comparison);
+        Condition criterion = MakeCondition(state.shape, *comparison);
         StorePendingEdit(state);
         state.KeepRowMovedTo(state.cursor.Find(criterion, SkipRecords, SearchDirection == adSearchForward));
         return S_OK;
@@ -398,49 +413,11 @@ void RecordsetObject::StoreEdit(OpenState& state)
 {
     state.chunks.Reset();
     PendingEdit& edit = state.edit;
-    const TableShape& shape = state.shape;
-    Database& db = *state.db;
-
     if (edit.mode == adEditAdd) {
-        std::string sql = "INSERT INTO " + shape.QuotedTable();
-        if (edit.values.empty()) {
-            sql += " DEFAULT VALUES";
-        } else {
-            std::string names, marks;
-            for (const auto& [column, value] : edit.values) {
-                names += (names.empty() ? "" : ", ") + shape.QuotedColumn(column);
-                marks += marks.empty() ? "?" : ", ?";
-            }
-            sql += " (" + names + ") VALUES (" + marks + ")";
-        }
-        WriteTransaction transaction(db);
-        long long key;
-        {
-            StatementRun run(state.statements.Get(sql));
-            for (const auto& [column, value] : edit.values)
-                run.Bind(value);
-            run.Step();
-            key = db.LastInsertKey();
-        }
-        transaction.Commit();
-        state.cursor.LandOn(key);
+        state.cursor.LandOn(state.table->Insert(edit.values));
     } else if (edit.mode == adEditInProgress && !edit.values.empty()) {
-        std::string assignments;
-        for (const auto& [column, value] : edit.values)
-            assignments += (assignments.empty() ? "" : ", ") + shape.QuotedColumn(column) + " = ?";
-        std::string sql =
-            "UPDATE " + shape.QuotedTable() + " SET " + assignments + " WHERE " + shape.keySql + " = ?";
-        WriteTransaction transaction(db);
-        {
-            StatementRun run(state.statements.Get(sql));
-            for (const auto& [column, value] : edit.values)
-                run.Bind(value);
-            run.Bind(state.cursor.Key());
-            run.Step();
-        }
-        if (db.RowsChangedByLast() == 0)
+        if (state.table->Update(state.cursor.Key(), edit.values) == 0)
             AdoFail(E_FAIL, "The record cannot be found for updating; another connection may have deleted it.");
-        transaction.Commit();
     }
     edit = PendingEdit{};
 }
@@ -473,14 +450,7 @@ HRESULT RecordsetObject::Delete(AffectEnum AffectRecords)
         }
         state.RequireRow();
         state.edit = PendingEdit{};
-        state.db->SuspendStreams();
-        {
-            StatementRun run(
-                state.statements.Get("DELETE FROM " + state.shape.QuotedTable() + " WHERE " + state.shape.keySql + " = ?"));
-            run.Bind(state.cursor.Key());
-            run.Step();
-        }
-        if (state.db->RowsChangedByLast() == 0)
+        if (state.table->Delete(state.cursor.Key()) == 0)
             AdoFail(E_FAIL, "The record cannot be found for deleting; another connection may have deleted it.");
         state.cursor.MarkDeleted();
         return S_OK;
@@ -513,20 +483,25 @@ _variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
     // asking the database would cost a read transaction for nothing.
     if (state.shape.columns[static_cast<size_t>(column)].isRowKey)
         return VariantFromSql(SqlValue(state.cursor.Key()));
+    state.Asked(column);
     const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
     if (stored.value)
         return VariantFromSql(*stored.value);
     // Left in the database when the row was read (binary data).
-    return state.ReadCurrentRow(state.shape.QuotedColumn(column),
-                                [](const Statement& row) { return VariantFromSql(row.ColumnValue(0)); });
+    std::optional<SqlValue> value = state.table->Value(state.cursor.Key(), column);
+    if (!value)
+        AdoFail(adErrNoCurrentRecord);
+    return VariantFromSql(*value);
 }
 
 PendingEdit& RecordsetObject::BeginEdit(OpenState& state, int column)
 {
     state.RequireWritable();
-    if (state.shape.columns[static_cast<size_t>(column)].isRowKey)
-        AdoFail(DB_E_ERRORSOCCURRED, "The column '" + state.shape.columns[static_cast<size_t>(column)].name +
-                                         "' holds the row's key, which the database assigns; it cannot be written.");
+    // A new row may be given its key (a copy keeps its rows' keys); a
+    // stored row keeps the one it has.
+    if (state.shape.columns[static_cast<size_t>(column)].isRowKey && state.edit.mode != adEditAdd)
+        AdoFail(DB_E_ERRORSOCCURRED, "The column " + Quoted(state.shape.columns[static_cast<size_t>(column)].name) +
+                                         " holds the row's key, which the database assigns; it cannot be written.");
     if (state.edit.mode == adEditNone) {
         state.RequireRow();
         state.edit = PendingEdit{};
@@ -576,27 +551,16 @@ long RecordsetObject::ColumnActualSize(unsigned generation, int column)
     if (state.edit.mode == adEditAdd)
         return 0;
     state.RequireRow();
+    state.Asked(column);
     const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
     if (stored.value)
         return ActualSizeOf(*stored.value);
     if (stored.type == SqlType::Blob)
         return static_cast<long>(stored.blobSize);
-    // typeof() and length() of a stored value read its header, not its bytes.
-    const std::string name = state.shape.QuotedColumn(column);
-    const auto [type, length] = state.ReadCurrentRow("typeof(" + name + "), length(" + name + ")",
-                                                     [](const Statement& row) {
-                                                         return std::pair(row.ColumnNamedType(0), row.ColumnInt64(1));
-                                                     });
-    if (type == SqlType::Null)
-        return 0;
-    if (type == SqlType::Blob)
-        return static_cast<long>(length);
-    // Text: its bytes as stored, in UTF-8.
-    if (type == SqlType::Text)
-        return state.ReadCurrentRow("length(CAST(" + name + " AS BLOB))", [](const Statement& row) {
-            return static_cast<long>(row.ColumnInt64(0));
-        });
-    return state.ReadCurrentRow(name, [](const Statement& row) { return ActualSizeOf(row.ColumnValue(0)); });
+    std::optional<long long> size = state.table->ActualSize(state.cursor.Key(), column);
+    if (!size)
+        AdoFail(adErrNoCurrentRecord);
+    return static_cast<long>(*size);
 }
 
 _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long length)
@@ -620,6 +584,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
             return null;
         } else {
             state.RequireRow();
+            state.Asked(column);
             const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
             if (stored.value) {
                 if (stored.type == SqlType::Integer || stored.type == SqlType::Real)
@@ -631,13 +596,14 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
                     return null;
                 }
                 state.chunks.BeginPending(std::move(*bytes), column, key);
-            } else if (!state.chunks.BeginStored(state.shape.table, state.shape.columns[static_cast<size_t>(column)].name,
-                                          column, key)) {
-                const SqlType type = state.ReadCurrentRow("typeof(" + state.shape.QuotedColumn(column) + ")",
-                                                          [](const Statement& row) { return row.ColumnNamedType(0); });
-                if (type == SqlType::Null)
+            } else {
+                state.chunks.Reset();
+                ValueOpening opening = state.table->OpenValue(key, column, length);
+                if (opening.kind == ValueOpening::Kind::Null)
                     return null;
-                AdoFail(adErrDataConversion, "GetChunk reads binary data or text only.");
+                if (opening.kind == ValueOpening::Kind::NotStreamable)
+                    AdoFail(adErrDataConversion, "GetChunk reads binary data or text only.");
+                state.chunks.BeginStored(std::move(opening.reader), column, key);
             }
         }
     }

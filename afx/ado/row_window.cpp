@@ -1,5 +1,6 @@
 #include "afx/ado/row_window_p.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -26,7 +27,7 @@ RowWindowClock SetRowWindowClock(RowWindowClock clock)
     return std::exchange(g_clock, std::move(clock));
 }
 
-RowWindow::RowWindow(const Database& db, RowWindowClock clock)
+RowWindow::RowWindow(const Engine& db, RowWindowClock clock)
     : m_db(db), m_clock(clock ? std::move(clock) : InstalledClock())
 {
 }
@@ -46,35 +47,55 @@ const RowValues* RowWindow::Current(long long key) const
 
 void RowWindow::SetAhead(long long afterKey, std::vector<RowValues> rows)
 {
-    m_ahead.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_ahead = std::move(rows);
+    m_next = 0;
     m_aheadAfter = afterKey;
     m_aheadChanges = m_db.ChangeCount();
-    m_aheadRead = m_clock();
+    // Rows asked for ahead of time may have been read as early as that.
+    m_aheadRead = m_askedAt ? *m_askedAt : m_clock();
+    m_askedAt.reset();
+}
+
+long long RowWindow::RowsToReadAfterThese() const noexcept
+{
+    return std::min<long long>(m_rowsToRead * 2, kMostRowsAhead);
+}
+
+void RowWindow::AheadAskedForNow()
+{
+    m_askedAt = m_clock();
 }
 
 std::optional<RowValues> RowWindow::TakeNext(long long fromKey)
 {
-    bool usable = !m_ahead.empty() && m_aheadAfter == fromKey && m_aheadChanges == m_db.ChangeCount() &&
+    bool usable = m_next < m_ahead.size() && m_aheadAfter == fromKey && m_aheadChanges == m_db.ChangeCount() &&
                   m_clock() - m_aheadRead < kFreshFor;
     if (!usable) {
-        m_ahead.clear();
+        // Rows used up leave the next read its size; rows that could not be
+        // used set it back.
+        if (m_next < m_ahead.size())
+            ForgetAhead();
         return std::nullopt;
     }
-    RowValues next = std::move(m_ahead.front());
-    m_ahead.pop_front();
+    RowValues next = std::move(m_ahead[m_next++]);
     m_aheadAfter = next.key;
+    if (m_next == m_ahead.size())
+        m_rowsToRead = std::min<long long>(m_rowsToRead * 2, kMostRowsAhead);
     return next;
 }
 
 void RowWindow::Forget() noexcept
 {
     m_current.reset();
-    m_ahead.clear();
+    ForgetAhead();
 }
 
 void RowWindow::ForgetAhead() noexcept
 {
     m_ahead.clear();
+    m_next = 0;
+    m_rowsToRead = kRowsAhead;
+    m_askedAt.reset();
 }
 
 } // namespace afx::internal

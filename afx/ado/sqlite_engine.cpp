@@ -12,7 +12,6 @@
 
 #include "afx/ado/ado_failure_p.h"
 #include "afx/ado/ado_trace_p.h"
-#include "afx/ado/chunk_stream_p.h"
 
 namespace afx::internal {
 
@@ -26,28 +25,11 @@ constexpr std::chrono::milliseconds kBusyTimeout(10000);
 // this span, so that waiters in several processes do not keep in step.
 constexpr int kLookAgainMaxMicroseconds = 1000;
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
 } // namespace
 
-std::string QuoteName(const std::string& name)
-{
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    quoted += '"';
-    return quoted;
-}
+// SqliteDatabase
 
-// Database
-
-std::shared_ptr<Database> Database::Open(const std::string& path, const std::string& displayName, bool readOnly)
+std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, const std::string& displayName, bool readOnly)
 {
     if (path.empty())
         AdoFail(E_FAIL, "The connection text names no data source.");
@@ -63,8 +45,11 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
     // A name that starts like a URI would be read as one where the engine
     // takes URIs; a relative path says the same file without that risk.
     std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    std::shared_ptr<Database> database(new Database(displayName));
+    // A connection belongs to the thread that uses it (ado.h), so the
+    // engine need not lock it at every call: a walk makes several calls a
+    // row.
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(displayName));
     int rc = sqlite3_open_v2(name.c_str(), &database->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (!database->m_db)
@@ -75,10 +60,10 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
     return database;
 }
 
-void Database::Configure(bool readOnly)
+void SqliteDatabase::Configure(bool readOnly)
 {
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, &Database::WaitForLock, this);
+    sqlite3_busy_handler(m_db, &SqliteDatabase::WaitForLock, this);
     // The file is data from outside: no schema may call functions with side
     // effects, and no statement may write the schema's pages directly.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -100,14 +85,14 @@ void Database::Configure(bool readOnly)
     Execute("PRAGMA synchronous=FULL");
 }
 
-int Database::WaitForLock(void* self, int attempt)
+int SqliteDatabase::WaitForLock(void* self, int attempt)
 {
     // The engine's own timeout sleeps longer and longer, a tenth of a second
     // at a time at last. A writer that commits and begins again at once then
     // has the lock back before a sleeping waiter looks, and the waiter can
     // miss every short moment the lock is free until it gives up. Looking
     // often, at random moments, catches those moments.
-    Database* database = static_cast<Database*>(self);
+    SqliteDatabase* database = static_cast<SqliteDatabase*>(self);
     auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         database->m_waitingSince = now;
@@ -119,13 +104,13 @@ int Database::WaitForLock(void* self, int attempt)
     return 1;
 }
 
-Database::~Database()
+SqliteDatabase::~SqliteDatabase()
 {
     if (m_db)
         sqlite3_close_v2(m_db);
 }
 
-void Database::Fail(int rc) const
+void SqliteDatabase::Fail(int rc) const
 {
     std::string detail = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
     switch (rc & 0xFF) {
@@ -151,11 +136,11 @@ void Database::Fail(int rc) const
                                 " keeps a write-ahead log, which cannot be read without the right to write its "
                                 "folder.");
         default:
-            AdoFail(E_FAIL, "Cannot update. Database or object is read-only.");
+            FailReadOnly();
         }
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        AdoFail(E_FAIL, "The database " + Quoted(m_display) + " stayed locked by another connection; try again later.");
+        FailLocked(m_display);
     case SQLITE_CANTOPEN: {
         int error = m_db ? sqlite3_system_errno(m_db) : 0;
         std::string reason = error ? std::strerror(error) : detail;
@@ -163,25 +148,25 @@ void Database::Fail(int rc) const
     }
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        AdoFail(E_ACCESSDENIED, "Access to the database " + Quoted(m_display) + " is denied (" + detail + ").");
+        FailAccessDenied(m_display, detail);
     case SQLITE_FULL:
-        AdoFail(E_FAIL, "The disk is full: could not write to " + Quoted(m_display) + ".");
+        FailDiskFull(m_display);
     case SQLITE_IOERR:
         AdoFail(E_FAIL, "Disk input/output error on " + Quoted(m_display) + " (" + detail + ").");
     case SQLITE_NOMEM:
-        AdoFail(E_OUTOFMEMORY, "Not enough memory to complete the operation.");
+        FailOutOfMemory();
     case SQLITE_TOOBIG:
-        AdoFail(E_FAIL, "The value is too large to be stored.");
+        FailTooLarge();
     case SQLITE_MISMATCH:
         AdoFail(adErrDataConversion);
     case SQLITE_CONSTRAINT:
-        AdoFail(E_FAIL, "The change breaks a rule of the table: " + detail + ".");
+        FailBrokenRule(detail);
     default:
         AdoFail(E_FAIL, detail + ".");
     }
 }
 
-long long Database::Execute(const std::string& sql)
+long long SqliteDatabase::Execute(const std::string& sql)
 {
     long long changes = 0;
     const char* rest = sql.c_str();
@@ -197,7 +182,7 @@ long long Database::Execute(const std::string& sql)
         if (AdoTracing())
             AdoTrace(sqlite3_sql(stmt));
         if (!sqlite3_stmt_readonly(stmt))
-            SuspendStreams();
+            SuspendReaders();
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
@@ -211,49 +196,78 @@ long long Database::Execute(const std::string& sql)
     return changes;
 }
 
-long long Database::ChangeCount() const noexcept
+long long SqliteDatabase::ChangeCount() const noexcept
 {
     return sqlite3_total_changes64(m_db);
 }
 
-bool Database::IsReadOnly() const noexcept
+bool SqliteDatabase::IsReadOnly() const noexcept
 {
     return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
-long long Database::LastInsertKey() const noexcept
+long long SqliteDatabase::LastInsertKey() const noexcept
 {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-long long Database::RowsChangedByLast() const noexcept
+long long SqliteDatabase::RowsChangedByLast() const noexcept
 {
     return sqlite3_changes64(m_db);
 }
 
-void Database::AddStream(ChunkStream* stream)
+void SqliteDatabase::AddReader(SqliteValueReader* reader)
 {
-    if (std::find(m_streams.begin(), m_streams.end(), stream) == m_streams.end())
-        m_streams.push_back(stream);
+    if (std::find(m_readers.begin(), m_readers.end(), reader) == m_readers.end())
+        m_readers.push_back(reader);
 }
 
-void Database::RemoveStream(ChunkStream* stream) noexcept
+void SqliteDatabase::RemoveReader(SqliteValueReader* reader) noexcept
 {
-    m_streams.erase(std::remove(m_streams.begin(), m_streams.end(), stream), m_streams.end());
+    m_readers.erase(std::remove(m_readers.begin(), m_readers.end(), reader), m_readers.end());
 }
 
-void Database::SuspendStreams() noexcept
+void SqliteDatabase::SuspendReaders() noexcept
 {
-    // Suspending removes the stream from the list.
-    std::vector<ChunkStream*> streams;
-    streams.swap(m_streams);
-    for (ChunkStream* stream : streams)
-        stream->Suspend();
+    // Suspending takes the reader off the list.
+    std::vector<SqliteValueReader*> readers;
+    readers.swap(m_readers);
+    for (SqliteValueReader* reader : readers)
+        reader->Suspend();
+}
+
+void SqliteDatabase::BeginTransaction()
+{
+    SuspendReaders();
+    if (m_explicitTransaction || sqlite3_get_autocommit(m_db) == 0)
+        FailTransactionOpen();
+    // A connection that may write takes the write lock at once, as every
+    // write of its own does.
+    Execute(IsReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
+    m_explicitTransaction = true;
+}
+
+void SqliteDatabase::CommitTransaction()
+{
+    if (!m_explicitTransaction)
+        FailNoTransaction();
+    Execute("COMMIT");
+    m_explicitTransaction = false;
+}
+
+void SqliteDatabase::RollbackTransaction()
+{
+    if (!m_explicitTransaction)
+        FailNoTransaction();
+    m_explicitTransaction = false;
+    SuspendReaders();
+    if (sqlite3_get_autocommit(m_db) == 0)
+        Execute("ROLLBACK");
 }
 
 // Statement
 
-Statement::Statement(Database& db, std::string sql) : m_db(db), m_sql(std::move(sql))
+Statement::Statement(SqliteDatabase& db, std::string sql) : m_db(db), m_sql(std::move(sql))
 {
     int rc = sqlite3_prepare_v3(m_db.m_db, m_sql.c_str(), static_cast<int>(m_sql.size()), SQLITE_PREPARE_PERSISTENT,
                                 &m_stmt, nullptr);
@@ -345,16 +359,27 @@ SqlType Statement::ColumnType(int column) const
 
 SqlType Statement::ColumnNamedType(int column) const
 {
-    const std::string name = ColumnText(column);
-    if (name == "integer")
+    // Compared where the engine keeps it: a move asks this of every row.
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!name) {
+        if (sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
+            m_db.Fail(SQLITE_NOMEM);
+        return SqlType::Null;
+    }
+    if (std::strcmp(name, "integer") == 0)
         return SqlType::Integer;
-    if (name == "real")
+    if (std::strcmp(name, "real") == 0)
         return SqlType::Real;
-    if (name == "text")
+    if (std::strcmp(name, "text") == 0)
         return SqlType::Text;
-    if (name == "blob")
+    if (std::strcmp(name, "blob") == 0)
         return SqlType::Blob;
     return SqlType::Null;
+}
+
+long long Statement::ColumnBytes(int column) const
+{
+    return sqlite3_column_bytes(m_stmt, column);
 }
 
 std::string Statement::ColumnText(int column) const
@@ -371,14 +396,19 @@ std::string Statement::ColumnText(int column) const
 
 SqlValue Statement::ColumnValue(int column) const
 {
-    switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER:
+    return ColumnValue(column, ColumnType(column));
+}
+
+SqlValue Statement::ColumnValue(int column, SqlType type) const
+{
+    switch (type) {
+    case SqlType::Integer:
         return sqlite3_column_int64(m_stmt, column);
-    case SQLITE_FLOAT:
+    case SqlType::Real:
         return sqlite3_column_double(m_stmt, column);
-    case SQLITE_TEXT:
+    case SqlType::Text:
         return ColumnText(column);
-    case SQLITE_BLOB: {
+    case SqlType::Blob: {
         const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, column));
         int bytes = sqlite3_column_bytes(m_stmt, column);
         if (!data) {
@@ -388,9 +418,10 @@ SqlValue Statement::ColumnValue(int column) const
         }
         return SqlBlob(data, data + bytes);
     }
-    default:
-        return SqlNull{};
+    case SqlType::Null:
+        break;
     }
+    return SqlNull{};
 }
 
 // StatementCache
@@ -403,56 +434,79 @@ Statement& StatementCache::Get(const std::string& sql)
     return *it->second;
 }
 
-// BlobReader
+// SqliteValueReader
 
-bool BlobReader::Open(Database& db, const std::string& table, const std::string& column, long long key)
+std::unique_ptr<SqliteValueReader> SqliteValueReader::Open(SqliteDatabase& db, const std::string& table,
+                                                           const std::string& column, long long key)
 {
-    Close();
+    std::unique_ptr<SqliteValueReader> reader(new SqliteValueReader(db, table, column, key));
+    if (!reader->TryOpenHandle())
+        return nullptr;
+    return reader;
+}
+
+SqliteValueReader::~SqliteValueReader()
+{
+    Suspend();
+}
+
+bool SqliteValueReader::TryOpenHandle()
+{
     if (AdoTracing())
-        AdoTrace(("blob " + table + "." + column).c_str());
-    int rc = sqlite3_blob_open(db.m_db, "main", table.c_str(), column.c_str(), key, 0, &m_blob);
+        AdoTrace(("blob " + m_table + "." + m_column).c_str());
+    int rc = sqlite3_blob_open(m_db.m_db, "main", m_table.c_str(), m_column.c_str(), m_key, 0, &m_blob);
     if (rc != SQLITE_OK) {
         sqlite3_blob_close(m_blob);
         m_blob = nullptr;
         // A value of another kind, or no such row: the caller finds out which.
         if (rc == SQLITE_ERROR)
             return false;
-        db.Fail(rc);
+        m_db.Fail(rc);
     }
-    m_db = &db;
+    m_size = sqlite3_blob_bytes(m_blob);
+    m_db.AddReader(this);
     return true;
 }
 
-long long BlobReader::Size() const noexcept
+long long SqliteValueReader::Read(BYTE* out, long long count, long long offset)
 {
-    return m_blob ? sqlite3_blob_bytes(m_blob) : 0;
-}
-
-void BlobReader::Read(BYTE* out, long long count, long long offset)
-{
+    if (!m_blob && !TryOpenHandle())
+        FailRecordChanged();
+    // The value may have changed while the handle was closed.
+    count = std::min(count, m_size - offset);
+    if (count <= 0) {
+        Suspend();
+        return 0;
+    }
     int rc = sqlite3_blob_read(m_blob, out, static_cast<int>(count), static_cast<int>(offset));
-    if (rc == SQLITE_OK)
-        return;
     if (rc == SQLITE_ABORT)
-        AdoFail(E_FAIL, "The record changed while its data was being read.");
-    m_db->Fail(rc);
+        FailRecordChanged();
+    if (rc != SQLITE_OK)
+        m_db.Fail(rc);
+    // A value used up holds nothing open.
+    if (offset + count >= m_size)
+        Suspend();
+    return count;
 }
 
-void BlobReader::Close() noexcept
+void SqliteValueReader::Suspend() noexcept
 {
     if (m_blob) {
         sqlite3_blob_close(m_blob);
         m_blob = nullptr;
+        m_db.RemoveReader(this);
     }
 }
 
 // WriteTransaction
 
-WriteTransaction::WriteTransaction(Database& db) : m_db(db)
+WriteTransaction::WriteTransaction(SqliteDatabase& db) : m_db(db)
 {
-    m_db.SuspendStreams();
+    m_db.SuspendReaders();
+    if (m_db.m_explicitTransaction)
+        return;
     if (sqlite3_get_autocommit(m_db.m_db) == 0)
-        AdoFail(adErrIllegalOperation, "A transaction is already open on this connection.");
+        FailTransactionOpen();
     m_db.Execute("BEGIN IMMEDIATE");
     m_open = true;
 }
@@ -465,6 +519,8 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::Commit()
 {
+    if (!m_open)
+        return;
     m_db.Execute("COMMIT");
     m_open = false;
 }

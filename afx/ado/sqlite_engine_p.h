@@ -1,7 +1,7 @@
-// Framework-internal: the SQLite side of the ADO objects. An open database
-// file, its prepared statements, write transactions, streams of stored
-// values, and values. This is the one place that calls the engine: the
-// objects above it speak of Database, Statement and SqlValue only.
+// Framework-internal: the SQLite engine. An open database file, its
+// prepared statements, write transactions and streams of stored values.
+// This is the one place that calls SQLite: the objects above it speak of
+// Engine and Table only (engine_p.h).
 //
 // Statements never stay active between calls (each run resets its
 // statement when it ends), so a connection holds no read transaction
@@ -12,10 +12,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
-#include "afx/win32/types.h"
+#include "afx/ado/engine_p.h"
 
 struct sqlite3;
 struct sqlite3_blob;
@@ -23,63 +22,54 @@ struct sqlite3_stmt;
 
 namespace afx::internal {
 
-class ChunkStream;
+class SqliteValueReader;
 
-struct SqlNull {};
-inline bool operator==(SqlNull, SqlNull)
-{
-    return true;
-}
-using SqlBlob = std::vector<BYTE>;
-// NULL, INTEGER, REAL, TEXT (UTF-8) or BLOB.
-using SqlValue = std::variant<SqlNull, long long, double, std::string, SqlBlob>;
-// The kind of a stored value.
-enum class SqlType { Null, Integer, Real, Text, Blob };
-
-// Quotes a name for SQL text: "name" with inner quotes doubled.
-std::string QuoteName(const std::string& name);
-
-class Database {
+class SqliteDatabase final : public Engine, public std::enable_shared_from_this<SqliteDatabase> {
 public:
     // Opens an existing file (never creating one), checks that it is a
     // database and sets the connection up. Raises AdoFailure, whose texts
     // name the file by displayName (UTF-8).
-    static std::shared_ptr<Database> Open(const std::string& path, const std::string& displayName, bool readOnly);
-    ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    static std::shared_ptr<SqliteDatabase> Open(const std::string& path, const std::string& displayName,
+                                                bool readOnly);
+    ~SqliteDatabase() override;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
+    const char* Provider() const noexcept override { return AFX_ADO_PROVIDER_JET; }
     // True when the file was opened read-only, or could only be.
-    bool IsReadOnly() const noexcept;
+    bool IsReadOnly() const noexcept override;
+    long long ChangeCount() const noexcept override;
+    std::unique_ptr<Table> OpenTable(const std::string& name) override;
+    // Runs every statement of sql; returns the rows they changed.
+    long long Execute(const std::string& sql) override;
+    void BeginTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+
     // The key the last INSERT on this connection gave its row.
     long long LastInsertKey() const noexcept;
     // The rows that the last INSERT, UPDATE or DELETE on this connection
     // changed.
     long long RowsChangedByLast() const noexcept;
+    // True while BeginTransaction's transaction is open.
+    bool InExplicitTransaction() const noexcept { return m_explicitTransaction; }
 
     // Raises the failure that the engine's result code rc stands for.
     [[noreturn]] void Fail(int rc) const;
 
-    // Runs every statement of sql; returns the rows they changed.
-    long long Execute(const std::string& sql);
-
-    // The rows inserted, changed or deleted through this connection so far:
-    // what was read before it last grew may be out of date.
-    long long ChangeCount() const noexcept;
-
-    // Open streams of stored values. A write on this connection first closes
+    // Open readers of stored values. A write on this connection first closes
     // their handles (which would otherwise keep the connection reading an
     // old snapshot); they reopen where they were on their next read.
-    void AddStream(ChunkStream* stream);
-    void RemoveStream(ChunkStream* stream) noexcept;
-    void SuspendStreams() noexcept;
+    void AddReader(SqliteValueReader* reader);
+    void RemoveReader(SqliteValueReader* reader) noexcept;
+    void SuspendReaders() noexcept;
 
 private:
     friend class Statement;
-    friend class BlobReader;
+    friend class SqliteValueReader;
     friend class WriteTransaction;
 
-    explicit Database(std::string displayName) : m_display(std::move(displayName)) {}
+    explicit SqliteDatabase(std::string displayName) : m_display(std::move(displayName)) {}
     void Configure(bool readOnly);
     // The engine's busy handler: true while the connection should wait on.
     static int WaitForLock(void* self, int attempt);
@@ -87,12 +77,13 @@ private:
     sqlite3* m_db = nullptr;
     std::chrono::steady_clock::time_point m_waitingSince;
     std::string m_display;
-    std::vector<ChunkStream*> m_streams;
+    std::vector<SqliteValueReader*> m_readers;
+    bool m_explicitTransaction = false;
 };
 
 class Statement {
 public:
-    Statement(Database& db, std::string sql);
+    Statement(SqliteDatabase& db, std::string sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -109,10 +100,15 @@ public:
     // the type of a stored value reads its header, never its bytes.
     SqlType ColumnNamedType(int column) const;
     SqlValue ColumnValue(int column) const;
+    // The same when the value's kind is known already (ColumnType).
+    SqlValue ColumnValue(int column, SqlType type) const;
+    // The byte length of the column's value in the current row as stored
+    // (BLOB) or as UTF-8 text.
+    long long ColumnBytes(int column) const;
     std::string ColumnText(int column) const;
 
 private:
-    Database& m_db;
+    SqliteDatabase& m_db;
     std::string m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_started = false;
@@ -144,55 +140,64 @@ private:
 // Prepared statements kept by their text, for one user of a connection.
 class StatementCache {
 public:
-    explicit StatementCache(Database& db) : m_db(db) {}
+    explicit StatementCache(SqliteDatabase& db) : m_db(db) {}
     Statement& Get(const std::string& sql);
 
 private:
-    Database& m_db;
+    SqliteDatabase& m_db;
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
 };
 
 // A stored BLOB or TEXT value, read in pieces through the engine's
 // incremental handle rather than loaded whole. An open handle sees the row
-// as it was when opened: any write on the row afterwards makes further
-// reads fail.
-class BlobReader {
+// as it was when opened, and any write on the row afterwards makes further
+// reads fail; so the handle is closed when the value is used up and
+// whenever the connection is about to write, and reopens where it was on
+// the next read.
+class SqliteValueReader final : public ValueReader {
 public:
-    BlobReader() = default;
-    ~BlobReader() { Close(); }
-    BlobReader(const BlobReader&) = delete;
-    BlobReader& operator=(const BlobReader&) = delete;
+    ~SqliteValueReader() override;
+    // Opens on column of the row of that key; nothing when the value is
+    // neither BLOB nor TEXT, or there is no such row. Raises AdoFailure for
+    // the engine's other failures.
+    static std::unique_ptr<SqliteValueReader> Open(SqliteDatabase& db, const std::string& table,
+                                                   const std::string& column, long long key);
 
-    // Opens on column of row key in table; false when the value is neither
-    // BLOB nor TEXT, or there is no such row. Raises AdoFailure for the
-    // engine's other failures.
-    bool Open(Database& db, const std::string& table, const std::string& column, long long key);
-    bool IsOpen() const noexcept { return m_blob != nullptr; }
-    // The value's length in bytes.
-    long long Size() const noexcept;
-    // count bytes from offset into out. Raises AdoFailure, saying that the
-    // record changed when a write on the row made the handle stale.
-    void Read(BYTE* out, long long count, long long offset);
-    void Close() noexcept;
+    long long Size() const override { return m_size; }
+    long long Read(BYTE* out, long long count, long long offset) override;
+    // Closes the handle, keeping the place.
+    void Suspend() noexcept;
 
 private:
-    Database* m_db = nullptr;
+    SqliteValueReader(SqliteDatabase& db, std::string table, std::string column, long long key)
+        : m_db(db), m_table(std::move(table)), m_column(std::move(column)), m_key(key)
+    {
+    }
+    // False when the value can no longer be streamed.
+    bool TryOpenHandle();
+
+    SqliteDatabase& m_db;
+    std::string m_table;
+    std::string m_column;
+    long long m_key;
     sqlite3_blob* m_blob = nullptr;
+    long long m_size = 0;
 };
 
 // BEGIN IMMEDIATE: takes the write lock at once (waiting for it as long as
 // the busy timeout allows), so a write never fails half-way for a lock.
-// Rolls back unless committed.
+// Rolls back unless committed. Inside the connection's explicit
+// transaction it joins that one.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(Database& db);
+    explicit WriteTransaction(SqliteDatabase& db);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
     void Commit();
 
 private:
-    Database& m_db;
+    SqliteDatabase& m_db;
     bool m_open = false;
 };
 

@@ -86,37 +86,102 @@ _variant_t FieldValue(const FieldsPtr& fields, long position)
     return fields->GetItem(_variant_t(position))->GetValue();
 }
 
-// A recordset over the database file, opened as the editing pages open
-// theirs: on the connection text, with a connection of its own.
-_RecordsetPtr OpenRows(const std::string& file, const CString& source)
+// A DATABASE on the command line names a file (a database file, or a data
+// link file naming a database) or, by its URI, a database on a PostgreSQL
+// server.
+bool IsServerUri(const std::string& named)
+{
+    return named.rfind("postgresql://", 0) == 0 || named.rfind("postgres://", 0) == 0;
+}
+
+// True when a URI carries a password: in its user information
+// ("user:password@") or as a parameter. The tool never shows such a URI.
+bool HoldsPassword(const std::string& uri)
+{
+    const size_t start = uri.find("://") + 3;
+    const size_t end = uri.find_first_of("/?", start);
+    const std::string authority = uri.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos)
+        return true;
+    std::string lower = uri;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("password=") != std::string::npos;
+}
+
+// The connection text of a DATABASE.
+std::string DatabaseText(const std::string& named)
+{
+    if (IsServerUri(named))
+        return "Provider=" AFX_ADO_PROVIDER_POSTGRESQL "; Data Source=" + named;
+    return ConnectionText(CString(named)).GetString();
+}
+
+// A recordset over the database, opened as the editing pages open theirs:
+// on the connection text, with a connection of its own.
+_RecordsetPtr OpenRows(const std::string& named, const CString& source, LockTypeEnum lock = adLockOptimistic)
 {
     _RecordsetPtr rows;
     HRESULT hr = rows.CreateInstance(__uuidof(Recordset));
     if (FAILED(hr))
         _com_issue_error(hr);
-    rows->Open(_variant_t(source.GetString()), _variant_t(ConnectionText(CString(file)).GetString()), adOpenDynamic,
-               adLockOptimistic, adCmdText);
+    rows->Open(_variant_t(source.GetString()), _variant_t(DatabaseText(named).c_str()), adOpenDynamic, lock,
+               adCmdText);
     return rows;
 }
 
-// Runs body on an existing database file, turning database errors into a
-// message that names the file and a failure code.
-int Guarded(const std::string& file, const std::function<int()>& body)
+// An open connection to the database, for reading only when asked.
+_ConnectionPtr Connect(const std::string& named, bool readOnly)
 {
+    _ConnectionPtr connection;
+    HRESULT hr = connection.CreateInstance(__uuidof(Connection));
+    if (FAILED(hr))
+        _com_issue_error(hr);
+    if (readOnly)
+        connection->PutMode(adModeRead);
+    connection->Open(_bstr_t(DatabaseText(named).c_str()), _bstr_t(""), _bstr_t(""), adConnectUnspecified);
+    return connection;
+}
+
+_variant_t On(const _ConnectionPtr& connection)
+{
+    return _variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true);
+}
+
+// kOk when the command may go to the database the words name: an existing
+// regular file, or a server's URI that it can show in its messages.
+int RequireDatabase(const std::string& named)
+{
+    if (IsServerUri(named)) {
+        // A URI goes into a connection text as it stands, and into messages.
+        if (HoldsPassword(named))
+            return Fail(kUsage, "a server's URI may not hold a password: put it in ~/.pgpass (or PGPASSWORD), "
+                                "where the tool and every host find it");
+        if (named.find_first_of(";\"'") != std::string::npos)
+            return Fail(kUsage, named + ": write ';' and quotes in a URI as %3B, %22 and %27");
+        return kOk;
+    }
     struct stat st;
-    if (::stat(file.c_str(), &st) != 0)
-        return Fail(kFailed, file + ": no such database file (make one with: kestrum db init " + file + ")");
-    if (int code = RequireRegularFile(file))
+    if (::stat(named.c_str(), &st) != 0)
+        return Fail(kFailed, named + ": no such database file (make one with: kestrum db init " + named + ")");
+    return RequireRegularFile(named);
+}
+
+// Runs body on an existing database, turning database errors into a
+// message that names the database and a failure code.
+int Guarded(const std::string& named, const std::function<int()>& body)
+{
+    if (int code = RequireDatabase(named))
         return code;
     try {
         return body();
     } catch (_com_error& e) {
-        return Fail(kFailed, file + ": " + Describe(e));
+        return Fail(kFailed, named + ": " + Describe(e));
     } catch (CException* e) {
         char text[512] = {};
         e->GetErrorMessage(text, sizeof text);
         e->Delete();
-        return Fail(kFailed, file + ": " + text);
+        return Fail(kFailed, named + ": " + text);
     }
 }
 
@@ -182,6 +247,8 @@ std::optional<DWORD> AddRow(const std::string& file, const _RecordsetPtr& rows, 
 // engine keeps them beside the file that the name leads to, links followed.
 int RefuseOutputOnDatabase(const std::string& out, const std::string& file)
 {
+    if (IsServerUri(file))
+        return kOk;
     if (int code = RefuseOutputOnInput(out, file, "the database"))
         return code;
     auto split = [](const std::string& path) {
@@ -200,84 +267,120 @@ int RefuseOutputOnDatabase(const std::string& out, const std::string& file)
     return kOk;
 }
 
-int Init(const Arguments& args)
+bool OnServer(const _ConnectionPtr& connection)
 {
-    if (args.positional.size() != 1)
-        return Fail(kUsage, "usage: kestrum db init FILE");
-    const std::string& file = args.positional[0];
+    return std::string(static_cast<const char*>(connection->GetProvider())) == AFX_ADO_PROVIDER_POSTGRESQL;
+}
+
+// True when the database has a table RESTABLE.
+bool HasResTable(const _ConnectionPtr& connection)
+{
+    _RecordsetPtr rows;
+    HRESULT hr = rows.CreateInstance(__uuidof(Recordset));
+    if (FAILED(hr))
+        _com_issue_error(hr);
+    try {
+        rows->Open(_variant_t("SELECT * FROM RESTABLE"), On(connection), adOpenDynamic, adLockReadOnly, adCmdText);
+    } catch (_com_error& e) {
+        if (e.Error() == DB_E_NOTABLE)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+// The tables of an SQLite file other than RESTABLE and the engine's own.
+std::string OtherTables(const _ConnectionPtr& connection)
+{
+    _RecordsetPtr tables;
+    tables.CreateInstance(__uuidof(Recordset));
+    tables->Open(_variant_t("SELECT * FROM sqlite_master WHERE type = 'table'"), On(connection), adOpenDynamic,
+                 adLockReadOnly, adCmdText);
+    std::string others;
+    for (; !tables->GetadoEOF(); tables->MoveNext()) {
+        CString name(ValueText(tables->GetFields()->GetItem(_variant_t("name"))->GetValue()).c_str());
+        if (name.CompareNoCase("RESTABLE") != 0 && name.Left(7).CompareNoCase("sqlite_") != 0)
+            others += std::string(others.empty() ? "" : ", ") + name.GetString();
+    }
+    return others;
+}
+
+// Makes RESTABLE in the database, as db init does: in a new file, or in a
+// database that holds no tables (a database on a server may hold those of
+// other programs). A database that has RESTABLE, or a file that holds other
+// tables, is left exactly as it is. A file made here is removed again when
+// the table cannot be made in it.
+int MakeResTable(const std::string& named)
+{
+    bool made = false;
     struct stat st;
-    bool existed = ::stat(file.c_str(), &st) == 0;
-    if (!existed) {
+    if (!IsServerUri(named) && ::stat(named.c_str(), &st) != 0) {
         // An empty file is an empty database. Made so that a file another
         // program makes meanwhile is never replaced.
-        CReplaceFile made;
+        CReplaceFile file;
         CFileException error;
-        if (!made.Open(file.c_str(), CFile::modeCreate | CFile::modeWrite, &error))
-            return Fail(kFailed, file + ": " + WriteFailure(error));
+        if (!file.Open(named.c_str(), CFile::modeCreate | CFile::modeWrite, &error))
+            return Fail(kFailed, named + ": " + WriteFailure(error));
+        made = true;
         try {
-            made.Close();
+            file.Close();
         } catch (CFileException* e) {
-            existed = e->m_lOsError == EEXIST;
-            std::string message = file + ": " + WriteFailure(*e);
+            made = false;
+            std::string message = named + ": " + WriteFailure(*e);
+            bool madeMeanwhile = e->m_lOsError == EEXIST;
             e->Delete();
-            if (!existed)
+            if (!madeMeanwhile)
                 return Fail(kFailed, message);
         }
     }
-    int code = Guarded(file, [&] {
-        // Look first, through a connection that only reads: a file that is
-        // another program's database, or already a resource database, is
-        // left exactly as it is.
-        _ConnectionPtr reader;
-        reader.CreateInstance(__uuidof(Connection));
-        reader->PutMode(adModeRead);
-        reader->Open(_bstr_t(ConnectionText(CString(file)).GetString()), _bstr_t(""), _bstr_t(""),
-                     adConnectUnspecified);
-        _RecordsetPtr tables;
-        tables.CreateInstance(__uuidof(Recordset));
-        tables->Open(_variant_t("SELECT * FROM sqlite_master WHERE type = 'table'"),
-                     _variant_t(static_cast<IDispatch*>(reader.GetInterfacePtr()), true), adOpenDynamic,
-                     adLockReadOnly, adCmdText);
-        bool hasResTable = false;
-        std::string others;
-        for (; !tables->GetadoEOF(); tables->MoveNext()) {
-            CString name(ValueText(tables->GetFields()->GetItem(_variant_t("name"))->GetValue()).c_str());
-            if (name.CompareNoCase("RESTABLE") == 0)
-                hasResTable = true;
-            else if (name.Left(7).CompareNoCase("sqlite_") != 0) // the engine's own
-                others += std::string(others.empty() ? "" : ", ") + name.GetString();
+    int code = Guarded(named, [&] {
+        // Look first, through a connection that only reads: what is not
+        // to be changed is left exactly as it is.
+        _ConnectionPtr reader = Connect(named, true);
+        const bool onServer = OnServer(reader);
+        if (HasResTable(reader))
+            return Fail(kFailed, named + ": RESTABLE already exists; the " + (onServer ? "database" : "file") +
+                                     " was left as it is");
+        if (!onServer) {
+            std::string others = OtherTables(reader);
+            if (!others.empty())
+                return Fail(kFailed, named + ": holds other tables (" + others +
+                                         "), so it is some other program's database; RESTABLE was not added");
         }
         reader->Close();
-        if (hasResTable)
-            return Fail(kFailed, file + ": RESTABLE already exists; the file was left as it is");
-        if (!others.empty())
-            return Fail(kFailed, file + ": holds other tables (" + others +
-                                     "), so it is some other program's database; RESTABLE was not added");
 
-        _ConnectionPtr connection;
-        connection.CreateInstance(__uuidof(Connection));
-        connection->Open(_bstr_t(ConnectionText(CString(file)).GetString()), _bstr_t(""), _bstr_t(""),
-                         adConnectUnspecified);
-        connection->Execute(_bstr_t(kCreateResTableSql));
+        _ConnectionPtr connection = Connect(named, false);
+        connection->Execute(_bstr_t(onServer ? kCreateResTableServerSql : kCreateResTableSql));
         // A rollback journal: between commits the file is whole by itself,
         // so a reader who may read it but not write its folder can open it.
         // A write-ahead log would need files beside it that such a reader
         // cannot make. Set after the table, so that an init that fails
         // leaves the file's mode as it was.
-        connection->Execute(_bstr_t(kRollbackJournal));
+        if (!onServer)
+            connection->Execute(_bstr_t(kRollbackJournal));
         connection->Close();
-        std::printf("%s: RESTABLE made\n", file.c_str());
         return kOk;
     });
-    if (code != kOk && !existed)
-        ::unlink(file.c_str()); // leave nothing half made behind
+    if (code != kOk && made)
+        ::unlink(named.c_str()); // leave nothing half made behind
     return code;
+}
+
+int Init(const Arguments& args)
+{
+    if (args.positional.size() != 1)
+        return Fail(kUsage, "usage: kestrum db init DATABASE");
+    const std::string& named = args.positional[0];
+    if (int code = MakeResTable(named))
+        return code;
+    std::printf("%s: RESTABLE made\n", named.c_str());
+    return kOk;
 }
 
 int Add(const Arguments& args)
 {
     if (args.positional.size() != 2 || !args.Option("type"))
-        return Fail(kUsage, "usage: kestrum db add FILE PATH --type TYPE [--name NAME] [--keyword KEYWORD]");
+        return Fail(kUsage, "usage: kestrum db add DATABASE PATH --type TYPE [--name NAME] [--keyword KEYWORD]");
     const std::string& file = args.positional[0];
     const std::string& source = args.positional[1];
     std::optional<DWORD> type = TypeFromName(*args.Option("type"));
@@ -306,7 +409,7 @@ int Add(const Arguments& args)
 int List(const Arguments& args)
 {
     if (args.positional.size() != 1)
-        return Fail(kUsage, "usage: kestrum db list FILE [--type TYPE] [--keyword KEYWORD]");
+        return Fail(kUsage, "usage: kestrum db list DATABASE [--type TYPE] [--keyword KEYWORD]");
     const std::string& file = args.positional[0];
     CString source("SELECT * FROM RESTABLE");
     if (auto typeName = args.Option("type")) {
@@ -357,7 +460,7 @@ int List(const Arguments& args)
 int Export(const Arguments& args)
 {
     if (args.positional.size() != 3)
-        return Fail(kUsage, "usage: kestrum db export FILE ID OUT");
+        return Fail(kUsage, "usage: kestrum db export DATABASE ID OUT");
     const std::string& file = args.positional[0];
     std::optional<DWORD> id = ParseId(args.positional[1]);
     if (!id)
@@ -377,7 +480,7 @@ int Export(const Arguments& args)
 int Remove(const Arguments& args)
 {
     if (args.positional.size() != 2)
-        return Fail(kUsage, "usage: kestrum db remove FILE ID");
+        return Fail(kUsage, "usage: kestrum db remove DATABASE ID");
     const std::string& file = args.positional[0];
     std::optional<DWORD> id = ParseId(args.positional[1]);
     if (!id)
@@ -469,7 +572,7 @@ private:
 int Import(const Arguments& args)
 {
     if (args.positional.size() != 2)
-        return Fail(kUsage, "usage: kestrum db import FILE DIR");
+        return Fail(kUsage, "usage: kestrum db import DATABASE DIR");
     const std::string& file = args.positional[0];
     const std::string& dir = args.positional[1];
     // Every entry but folders; what is no regular file (a broken link, a
@@ -556,14 +659,98 @@ int Import(const Arguments& args)
     });
 }
 
+// True when both name one database: the same file under any name, or the
+// same URI.
+bool SameDatabase(const std::string& a, const std::string& b)
+{
+    return a == b || SameFile(a, b);
+}
+
+// Copies every row of SOURCE into the empty RESTABLE of TARGET, keys and
+// all, in one transaction: the target gets every row or none. A TARGET
+// file that does not exist is made as db init makes one.
+int Copy(const Arguments& args)
+{
+    if (args.positional.size() != 2)
+        return Fail(kUsage, "usage: kestrum db copy SOURCE TARGET");
+    const std::string& source = args.positional[0];
+    const std::string& target = args.positional[1];
+    if (SameDatabase(source, target))
+        return Fail(kUsage, target + ": this is the source database " + source + "; name another to copy to");
+    if (int code = RequireDatabase(source))
+        return code;
+    struct stat st;
+    const bool makeTarget = !IsServerUri(target) && ::stat(target.c_str(), &st) != 0;
+    if (makeTarget) {
+        if (int code = MakeResTable(target))
+            return code;
+    }
+    size_t copied = 0;
+    int code = Guarded(source, [&] {
+        _RecordsetPtr from = OpenRows(source, "SELECT * FROM RESTABLE", adLockReadOnly);
+        FieldsPtr in = from->GetFields();
+        if (int code = RequireResourceColumns(source, in))
+            return code;
+        size_t total = 0;
+        for (from->MoveFirst(); !from->GetadoEOF(); from->MoveNext())
+            ++total;
+        return Guarded(target, [&] {
+            _ConnectionPtr connection = Connect(target, false);
+            _RecordsetPtr to;
+            to.CreateInstance(__uuidof(Recordset));
+            to->Open(_variant_t("SELECT * FROM RESTABLE"), On(connection), adOpenDynamic, adLockOptimistic,
+                     adCmdText);
+            if (int code = RequireKeyedTable(target, to))
+                return code;
+            if (!to->GetadoEOF())
+                return Fail(kFailed, target + ": RESTABLE already holds rows; db copy fills only an empty one, so "
+                                              "that no row is lost or given twice");
+            FieldsPtr out = to->GetFields();
+            connection->BeginTrans();
+            Progress progress(total);
+            for (from->MoveFirst(); !from->GetadoEOF(); from->MoveNext()) {
+                const _variant_t id = FieldValue(in, 0);
+                progress.Step(copied, ValueText(FieldValue(in, 1)));
+                try {
+                    to->AddNew();
+                    // Every column as it is, the key too.
+                    for (long column = 0; column < 5; ++column) {
+                        _variant_t value = FieldValue(in, column);
+                        if (value.vt != VT_NULL)
+                            out->GetItem(_variant_t(column))->PutValue(value);
+                    }
+                    to->Update();
+                } catch (_com_error& e) {
+                    // Nothing of the copy stays: the transaction is rolled
+                    // back as the connection closes.
+                    return Fail(kFailed, target + ": the row with ID " + ValueText(id) + " could not be copied: " +
+                                             Describe(e) + "; nothing was copied");
+                }
+                ++copied;
+            }
+            progress.Step(copied, "");
+            connection->CommitTrans();
+            return kOk;
+        });
+    });
+    if (code != kOk) {
+        if (makeTarget)
+            ::unlink(target.c_str()); // leave nothing half made behind
+        return code;
+    }
+    std::printf("copied %zu resources from %s to %s\n", copied, source.c_str(), target.c_str());
+    return kOk;
+}
+
 } // namespace
 
 int RunDb(const std::vector<std::string>& words)
 {
     static const std::map<std::string, std::function<int(const Arguments&)>> commands = {
-        {"init", Init}, {"add", Add}, {"list", List}, {"export", Export}, {"remove", Remove}, {"import", Import}};
+        {"init", Init},     {"add", Add},       {"list", List}, {"export", Export},
+        {"remove", Remove}, {"import", Import}, {"copy", Copy}};
     if (words.empty())
-        return Fail(kUsage, "usage: kestrum db init|add|list|export|remove|import ...");
+        return Fail(kUsage, "usage: kestrum db init|add|list|export|remove|import|copy ...");
     auto it = commands.find(words[0]);
     if (it == commands.end())
         return Fail(kUsage, "unknown db command '" + words[0] + "'");

@@ -26,15 +26,18 @@ const char kUsageText[] =
     "  kestrum lib extract FILE ID OUT\n"
     "  kestrum lib remove FILE ID\n"
     "  kestrum lib render FILE ID OUT.png [--size WxH] [--cut]\n"
-    "  kestrum db init FILE\n"
-    "  kestrum db add FILE PATH --type TYPE [--name NAME] [--keyword KEYWORD]\n"
-    "  kestrum db list FILE [--type TYPE] [--keyword KEYWORD]\n"
-    "  kestrum db export FILE ID OUT\n"
-    "  kestrum db remove FILE ID\n"
-    "  kestrum db import FILE DIR\n"
+    "  kestrum db init DATABASE\n"
+    "  kestrum db add DATABASE PATH --type TYPE [--name NAME] [--keyword KEYWORD]\n"
+    "  kestrum db list DATABASE [--type TYPE] [--keyword KEYWORD]\n"
+    "  kestrum db export DATABASE ID OUT\n"
+    "  kestrum db remove DATABASE ID\n"
+    "  kestrum db import DATABASE DIR\n"
+    "  kestrum db copy SOURCE TARGET\n"
     "TYPE is one of icon, cursor, image, gif, video, html, flash.\n"
-    "A library FILE holds the archive of one resource library; a database FILE\n"
-    "is a shared resource database (Resource.mdb).\n";
+    "A library FILE holds the archive of one resource library. A DATABASE is a\n"
+    "shared resource database: a file (Resource.mdb), a data link file that\n"
+    "names one, or a database on a PostgreSQL server, named by its URI\n"
+    "(postgresql://user@host/database; the password comes from ~/.pgpass).\n";
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "kestrum/lists/resource_list.h"
 
 #include <cctype>
+#include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -59,12 +61,16 @@ void FitIDColumn(CListCtrl& list)
 
 CString ResourceIDText(DWORD dwID, ResourceSource source)
 {
-    CString strText;
-    if (source == ResourceSource::Library)
-        strText.Format("0x%X", static_cast<unsigned>(dwID));
-    else
-        strText.Format("%d", static_cast<int>(dwID));
-    return strText;
+    // Written without a format: a fill writes one a row.
+    char text[16] = "0x";
+    char* const begin = source == ResourceSource::Library ? text + 2 : text;
+    const std::to_chars_result written =
+        source == ResourceSource::Library
+            ? std::to_chars(begin, std::end(text), static_cast<unsigned>(dwID), 16)
+            : std::to_chars(begin, std::end(text), static_cast<int>(dwID));
+    for (char* p = begin; p < written.ptr; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return CString(text, static_cast<int>(written.ptr - text));
 }
 
 int InsertResourceRow(CListCtrl& list, int nItem, DWORD dwID, ResourceSource source)
@@ -138,7 +144,8 @@ void ForEachMatchingRow(const _RecordsetPtr& pRecordset, CString& strFilter,
     while (!pRecordset->GetadoEOF()) {
         row.strKeyword = fields.Keyword();
         row.strName = fields.Name();
-        if (Lowered(row.strKeyword, keyword).find(filter) != std::string_view::npos ||
+        // An empty filter matches every row, lower-cased or not.
+        if (filter.empty() || Lowered(row.strKeyword, keyword).find(filter) != std::string_view::npos ||
             Lowered(row.strName, name).find(filter) != std::string_view::npos) {
             row.dwID = fields.ID();
             onRow(row);

@@ -93,6 +93,21 @@ inline pid_t RunThisProgramWith(const std::string& filter, const char* variable,
     return pid;
 }
 
+// Writes all of data to fd (a pipe between a child and its parent); false
+// when the other side is gone.
+inline bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 // The child's exit status, or 128 plus the signal that ended it.
 inline int ExitCode(pid_t pid)
 {

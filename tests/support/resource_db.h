@@ -1,7 +1,8 @@
-// The one resource-database fixture of the tests: a scratch folder holding
-// Resource.mdb with an empty RESTABLE, made with the module's own schema,
-// and direct SQLite connections to set rows up and to check what was
-// really stored, independently of the code under test.
+// The one resource-database fixture of the tests on SQLite files: a scratch
+// folder holding Resource.mdb with an empty RESTABLE, made with the module's
+// own schema, and direct SQLite connections to set rows up and to check
+// what was really stored, independently of the code under test. The same
+// on a PostgreSQL server: postgresql_server.h.
 //
 // A step that fails (making the file, a statement of the test's own) fails
 // the test at once with SQLite's reason: a test must never go on against a
@@ -17,20 +18,11 @@
 #include <vector>
 
 #include "kestrum/shareddb/res_table.h"
+#include "tests/support/resource_store.h"
 #include "tests/support/scratch_folder.h"
 
-// A row as SQLite holds it; nullopt is NULL. An id of 0 lets the database
-// choose the row's key.
-struct RawRow {
-    long long id = 0;
-    std::optional<std::string> name;
-    std::optional<long long> type;
-    std::optional<std::string> keyword;
-    std::optional<std::vector<unsigned char>> content;
-};
-
 // One SQLite connection of the test's own.
-class RawDb {
+class RawDb : public RawRows {
 public:
     explicit RawDb(const std::string& path)
     {
@@ -41,11 +33,11 @@ public:
         // a commit into a file with a rollback journal is quick.
         sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
-    ~RawDb() { sqlite3_close_v2(m_db); }
+    ~RawDb() override { sqlite3_close_v2(m_db); }
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
 
-    void Exec(const std::string& sql)
+    void Exec(const std::string& sql) override
     {
         char* error = nullptr;
         if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
@@ -54,7 +46,7 @@ public:
     }
 
     // The single text value of a query, or "" when it gives no row.
-    std::string Text(const std::string& sql)
+    std::string Text(const std::string& sql) override
     {
         sqlite3_stmt* stmt = nullptr;
         std::string out;
@@ -67,7 +59,7 @@ public:
     }
 
     // Inserts the row; its key.
-    long long Insert(const RawRow& row)
+    long long Insert(const RawRow& row) override
     {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(m_db, "INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD, CONTENT) VALUES (?, ?, ?, ?, ?)", -1,
@@ -93,7 +85,7 @@ public:
         return sqlite3_last_insert_rowid(m_db);
     }
 
-    std::optional<RawRow> Read(long long id)
+    std::optional<RawRow> Read(long long id) override
     {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(m_db, "SELECT ID, NAME, TYPE, KEYWORD, CONTENT FROM RESTABLE WHERE ID = ?", -1, &stmt,
@@ -145,7 +137,7 @@ public:
         return out;
     }
 
-    long long Count() { return std::stoll(Text("SELECT count(*) FROM RESTABLE")); }
+    long long Count() override { return std::stoll(Text("SELECT count(*) FROM RESTABLE")); }
 
     // The keys of the rows that meet the condition (an SQL expression), in
     // key order.
@@ -167,7 +159,7 @@ private:
 };
 
 // A scratch folder holding Resource.mdb with an empty RESTABLE.
-class ResourceDatabase {
+class ResourceDatabase : public ResourceStore {
 public:
     // How the file keeps its journal: beside it while a change is made, as
     // a new file normally does, or in a write-ahead log.
@@ -193,11 +185,13 @@ public:
     ResourceDatabase(const ResourceDatabase&) = delete;
     ResourceDatabase& operator=(const ResourceDatabase&) = delete;
 
+    const char* Engine() const override { return "SQLite"; }
     const std::string& Path() const { return m_path; }
-    const std::string& Dir() const { return m_folder.Dir(); }
-    std::string ConnectionText() const { return "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + m_path; }
+    const std::string& Dir() const override { return m_folder.Dir(); }
+    std::string ConnectionText() const override { return "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + m_path; }
     // A connection of the test's own to the file.
     RawDb Raw() const { return RawDb(m_path); }
+    std::unique_ptr<RawRows> OpenRaw() const override { return std::make_unique<RawDb>(m_path); }
 
     // Other users may read the folder and the files now in it, and write
     // nothing there.

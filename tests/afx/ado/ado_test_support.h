@@ -1,19 +1,91 @@
-// Helpers of the ADO tests, over the resource-database fixture of
-// tests/support: values in and out of variants, recordsets opened and
-// walked, and the statements the objects run.
+// Helpers of the ADO tests, over the resource-database fixtures of
+// tests/support: the table of engines the shared tests run against, values
+// in and out of variants, recordsets opened and walked, and the statements
+// the objects run.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "afx/ado/ado.h"
 #include "afx/ado/ado_trace.h"
+#include "tests/support/postgresql_server.h"
 #include "tests/support/resource_db.h"
 
 namespace adotest {
+
+// An engine the shared tests run against: a name (test names end in it; the
+// ones that need a server say PostgreSQL) and a fresh resource database on
+// it, or nothing and why there is none.
+struct EngineCase {
+    const char* name;
+    std::function<std::unique_ptr<ResourceStore>(std::string* whyNot)> make;
+};
+
+inline std::vector<EngineCase> Engines()
+{
+    return {
+        {"SQLite", [](std::string*) -> std::unique_ptr<ResourceStore> { return std::make_unique<ResourceDatabase>(); }},
+        {"PostgreSQL",
+         [](std::string* whyNot) -> std::unique_ptr<ResourceStore> {
+             std::optional<testpg::Server> server = testpg::FindServer(whyNot);
+             if (!server)
+                 return nullptr;
+             return std::make_unique<testpg::ServerResourceDatabase>(*server);
+         }},
+    };
+}
+
+inline void PrintTo(const EngineCase& engine, std::ostream* out)
+{
+    *out << engine.name;
+}
+
+inline std::string EngineName(const ::testing::TestParamInfo<EngineCase>& info)
+{
+    return info.param.name;
+}
+
+// A test run once for each engine, on a fresh resource database of it.
+class EngineTest : public ::testing::TestWithParam<EngineCase> {
+protected:
+    void SetUp() override
+    {
+        std::string whyNot;
+        m_store = GetParam().make(&whyNot);
+        if (!m_store)
+            GTEST_SKIP() << whyNot;
+    }
+
+    ResourceStore& db() { return *m_store; }
+    // The test's own connection, opened once.
+    RawRows& Raw()
+    {
+        if (!m_raw)
+            m_raw = m_store->OpenRaw();
+        return *m_raw;
+    }
+    bool OnServer() const { return std::string(GetParam().name) == "PostgreSQL"; }
+    // The connection text, for a recordset that opens a connection of its own.
+    _variant_t Own() const { return _variant_t(m_store->ConnectionText().c_str()); }
+
+private:
+    std::unique_ptr<ResourceStore> m_store;
+    std::unique_ptr<RawRows> m_raw;
+};
+
+// Lower case, for names that one engine keeps as written and another folds.
+inline std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
 
 using Bytes = std::vector<BYTE>;
 
@@ -93,6 +165,39 @@ inline bool Seek(const _RecordsetPtr& rs, long id)
 inline std::string DescriptionOf(const _com_error& e)
 {
     return static_cast<const char*>(e.Description());
+}
+
+// Opens a connection on the text, in that mode, and returns the error it
+// raised; fails the test when it opened.
+inline _com_error OpenFails(const std::string& text, ConnectModeEnum mode = adModeUnknown)
+{
+    _ConnectionPtr connection;
+    EXPECT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
+    connection->PutMode(mode);
+    try {
+        connection->Open(text.c_str(), "", "", adConnectUnspecified);
+    } catch (_com_error& e) {
+        EXPECT_EQ(connection->GetState(), adStateClosed);
+        return e;
+    }
+    ADD_FAILURE() << "opened: " << text;
+    return _com_error(S_OK);
+}
+
+// Opens a recordset on the source and returns the error it raised; fails
+// the test when it opened.
+inline _com_error OpenRecordsetFails(const std::string& source, const _variant_t& connection)
+{
+    _RecordsetPtr rs;
+    EXPECT_EQ(rs.CreateInstance(__uuidof(Recordset)), S_OK);
+    try {
+        rs->Open(source.c_str(), connection, adOpenDynamic, adLockOptimistic, adCmdText);
+    } catch (_com_error& e) {
+        EXPECT_EQ(rs->GetState(), adStateClosed);
+        return e;
+    }
+    ADD_FAILURE() << "opened: " << source;
+    return _com_error(S_OK);
 }
 
 } // namespace adotest

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "tests/afx/ado/ado_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/database_file.h"
+#include "tests/support/written_rows.h"
 
 using namespace adotest;
 using testchild::ExitCode;
@@ -27,16 +27,6 @@ namespace {
 
 constexpr int kWriters = 4;
 constexpr int kRowsPerWriter = 500;
-
-std::string RowName(int writer, int index)
-{
-    return "w" + std::to_string(writer) + "-" + std::to_string(index);
-}
-
-unsigned RowSeed(int writer, int index)
-{
-    return static_cast<unsigned>(writer * 100000 + index);
-}
 
 // A recordset over every row, on a connection of its own: opened from the
 // text as the resource pages open theirs, or, for reading only, on a
@@ -65,25 +55,12 @@ LONG AddRow(const _RecordsetPtr& rs, int writer, int index, size_t contentSize)
 {
     rs->AddNew();
     FieldsPtr fields = rs->GetFields();
-    fields->GetItem(1L)->PutValue(RowName(writer, index).c_str());
+    fields->GetItem(1L)->PutValue(writtenrows::Name(writer, index).c_str());
     fields->GetItem(2L)->PutValue(static_cast<long>(writer + 1));
     fields->GetItem(3L)->PutValue("concurrent");
-    fields->GetItem(4L)->AppendChunk(Chunk(Pattern(contentSize, RowSeed(writer, index))));
+    fields->GetItem(4L)->AppendChunk(Chunk(writtenrows::Content(writer, index, contentSize)));
     rs->Update();
     return rs->GetFields()->GetItem(0L)->GetValue().lVal;
-}
-
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::vector<LONG> ReadIds(int fd)
@@ -141,7 +118,7 @@ int Reader(const _RecordsetPtr& rs, long expectedRows, int fd)
             lookUp(fresh[i], seen[fresh[i]]);
     }
     report.rowsSeen = static_cast<long>(seen.size());
-    WriteAll(fd, &report, sizeof report);
+    testchild::WriteAll(fd, &report, sizeof report);
     return report.failures == 0 ? 0 : 4;
 }
 
@@ -168,7 +145,7 @@ TEST(AdoConcurrency, FourWritingProcessesAndAReaderShareOneFile)
             _RecordsetPtr rs = OpenOwn(connection);
             for (int i = 0; i < kRowsPerWriter; ++i) {
                 LONG id = AddRow(rs, w, i, 256);
-                if (!WriteAll(fds[1], &id, sizeof id))
+                if (!testchild::WriteAll(fds[1], &id, sizeof id))
                     return 5;
             }
             return 0;
@@ -195,19 +172,7 @@ TEST(AdoConcurrency, FourWritingProcessesAndAReaderShareOneFile)
     // Every row is there, under the ID its writer was given, and no ID twice.
     RawDb raw = db.Raw();
     EXPECT_EQ(raw.Count(), kWriters * kRowsPerWriter);
-    std::set<LONG> unique;
-    for (int w = 0; w < kWriters; ++w) {
-        const std::vector<LONG>& ids = reported[static_cast<size_t>(w)];
-        ASSERT_EQ(ids.size(), static_cast<size_t>(kRowsPerWriter)) << "writer " << w;
-        for (int i = 0; i < kRowsPerWriter; ++i) {
-            LONG id = ids[static_cast<size_t>(i)];
-            EXPECT_TRUE(unique.insert(id).second) << "ID " << id << " given twice";
-            std::optional<RawRow> row = raw.Read(id);
-            ASSERT_TRUE(row.has_value()) << "ID " << id;
-            EXPECT_EQ(row->name, RowName(w, i));
-            EXPECT_EQ(row->content, Pattern(256, RowSeed(w, i)));
-        }
-    }
+    writtenrows::ExpectAllThere(raw, reported, kRowsPerWriter, 256);
     EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
     // The writers kept the file's rollback journal.
     EXPECT_EQ(dbfile::JournalVersions(db.Path()), "1 1");
@@ -291,7 +256,7 @@ TEST(AdoConcurrency, AWriterKilledHalfWayLeavesEveryRowWhoseUpdateReturned)
         _RecordsetPtr rs = OpenOwn(connection);
         for (int i = 0;; ++i) {
             LONG id = AddRow(rs, 0, i, kContent);
-            if (!WriteAll(fds[1], &id, sizeof id))
+            if (!testchild::WriteAll(fds[1], &id, sizeof id))
                 return 5;
         }
     });
@@ -313,8 +278,8 @@ TEST(AdoConcurrency, AWriterKilledHalfWayLeavesEveryRowWhoseUpdateReturned)
     for (size_t i = 0; i < ids.size(); ++i) {
         std::optional<RawRow> row = raw.Read(ids[i]);
         ASSERT_TRUE(row.has_value()) << "row " << i << " (ID " << ids[i] << ") was lost";
-        EXPECT_EQ(row->name, RowName(0, static_cast<int>(i)));
-        EXPECT_EQ(row->content, Pattern(kContent, RowSeed(0, static_cast<int>(i))));
+        EXPECT_EQ(row->name, writtenrows::Name(0, static_cast<int>(i)));
+        EXPECT_EQ(row->content, writtenrows::Content(0, static_cast<int>(i), kContent));
     }
     // At most the row being added when the writer died is there unreported.
     long long count = raw.Count();
@@ -325,7 +290,7 @@ TEST(AdoConcurrency, AWriterKilledHalfWayLeavesEveryRowWhoseUpdateReturned)
     _RecordsetPtr rs = OpenOwn(connection);
     LONG added = AddRow(rs, 1, 0, 16);
     EXPECT_GT(added, *std::max_element(ids.begin(), ids.end()));
-    EXPECT_EQ(raw.Read(added)->name, RowName(1, 0));
+    EXPECT_EQ(raw.Read(added)->name, writtenrows::Name(1, 0));
 }
 
 } // namespace

@@ -22,23 +22,21 @@ protected:
         return connection;
     }
 
-    // Opens and returns the error it raised; fails the test when it opened.
-    _com_error OpenFails(const std::string& text, ConnectModeEnum mode = adModeUnknown)
-    {
-        _ConnectionPtr connection = NewConnection();
-        connection->PutMode(mode);
-        try {
-            connection->Open(text.c_str(), "", "", adConnectUnspecified);
-        } catch (_com_error& e) {
-            EXPECT_EQ(connection->GetState(), adStateClosed);
-            return e;
-        }
-        ADD_FAILURE() << "opened: " << text;
-        return _com_error(S_OK);
-    }
-
     ResourceDatabase db;
 };
+
+// What a connection does alike over every engine.
+class EngineConnectionTest : public EngineTest {
+protected:
+    _ConnectionPtr NewConnection()
+    {
+        _ConnectionPtr connection;
+        EXPECT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
+        return connection;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineConnectionTest, ::testing::ValuesIn(Engines()), EngineName);
 
 TEST_F(ConnectionTest, TheConnectionTextIsReadWhateverItsSpacingAndCase)
 {
@@ -348,31 +346,61 @@ TEST_F(ConnectionTest, TextsWithoutTheProviderOrADataSourceAreRefused)
         {"Provider=Microsoft.Jet.OLEDB.4.0; Data Source=", E_FAIL},
         {"Provider=Microsoft.Jet.OLEDB.4.0; garbage; Data Source=" + db.Path(), AdoErrorToHResult(adErrInvalidArgument)},
         {"Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\"" + db.Path(), AdoErrorToHResult(adErrInvalidArgument)},
+        // A server is named by a URI, never with a password in it.
+        {"Provider=PostgreSQL; Data Source=host=dbhost dbname=resources", AdoErrorToHResult(adErrInvalidArgument)},
+        {"Provider=PostgreSQL; Data Source=postgresql://kestrum:s3cret@dbhost/resources",
+         AdoErrorToHResult(adErrInvalidArgument)},
+        {"Provider=PostgreSQL; Data Source=postgresql://kestrum@dbhost/resources?password=s3cret",
+         AdoErrorToHResult(adErrInvalidArgument)},
+        {"Provider=PostgreSQL; Data Source=postgresql://kestrum@dbhost/resources; Password=s3cret",
+         AdoErrorToHResult(adErrInvalidArgument)},
+        {"Provider=PostgreSQL; Data Source=postgresql://kestrum@dbhost/resources?sslmode=nonsense&password=s3cret",
+         AdoErrorToHResult(adErrInvalidArgument)},
+        {"Provider=PostgreSQL; Data Source=postgresql://kestrum:s3cret@dbhost:notaport/resources",
+         AdoErrorToHResult(adErrInvalidArgument)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         _com_error e = OpenFails(c.text);
         EXPECT_EQ(e.Error(), c.code);
         EXPECT_FALSE(DescriptionOf(e).empty());
+        // A password is refused, and the refusal never shows it.
+        EXPECT_EQ(DescriptionOf(e).find("s3cret"), std::string::npos) << DescriptionOf(e);
     }
 }
 
-TEST_F(ConnectionTest, AReadOnlyConnectionReadsAndRefusesEveryWrite)
+TEST_F(ConnectionTest, ExecuteMakesTablesInAnEmptyFile)
 {
-    long long id = db.Raw().Insert({0, "stored", 2, "kw", Bytes{1, 2}});
-    // Opened for reading first, the file is read as it is and left so.
-    {
-        _ConnectionPtr reader = NewConnection();
-        reader->PutMode(adModeRead);
-        reader->Open(db.ConnectionText().c_str(), "", "", adConnectUnspecified);
-        _RecordsetPtr rs = OpenRecordset(_variant_t(static_cast<IDispatch*>(reader.GetInterfacePtr()), true));
-        EXPECT_EQ(Utf8Of(Value(rs, 1)), "stored");
-    }
-    EXPECT_EQ(db.Raw().Text("PRAGMA journal_mode"), "delete");
+    std::string path = db.Dir() + "/New.mdb";
+    std::ofstream(path).close(); // an empty file is an empty database
+    _ConnectionPtr connection = NewConnection();
+    connection->Open(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + path).c_str(), "", "", adConnectUnspecified);
+    EXPECT_FALSE(connection->Execute(kCreateResTableSql, nullptr, adCmdText));
+    connection->Execute("INSERT INTO RESTABLE (NAME, TYPE) VALUES ('a', 1)", nullptr, adCmdText);
+    connection->Close();
+    EXPECT_EQ(RawDb(path).Count(), 1);
+}
 
+TEST_F(ConnectionTest, ClassesAreCreatedByIdentifierOrProgramName)
+{
+    _ConnectionPtr byName;
+    EXPECT_EQ(byName.CreateInstance("ADODB.Connection"), S_OK);
+    EXPECT_TRUE(byName);
+    _RecordsetPtr byName2;
+    EXPECT_EQ(byName2.CreateInstance("adodb.recordset"), S_OK);
+    // A recordset is no connection.
+    _ConnectionPtr wrong;
+    EXPECT_EQ(wrong.CreateInstance(__uuidof(Recordset)), E_NOINTERFACE);
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(wrong.CreateInstance("ADODB.Nothing"), CO_E_CLASSSTRING);
+}
+
+TEST_P(EngineConnectionTest, AReadOnlyConnectionReadsAndRefusesEveryWrite)
+{
+    long long id = Raw().Insert({0, "stored", 2, "kw", Bytes{1, 2}});
     _ConnectionPtr connection = NewConnection();
     connection->PutMode(adModeRead);
-    connection->Open(db.ConnectionText().c_str(), "", "", adConnectUnspecified);
+    connection->Open(db().ConnectionText().c_str(), "", "", adConnectUnspecified);
     EXPECT_EQ(connection->GetMode(), adModeRead);
     _RecordsetPtr rs = OpenRecordset(_variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true));
     ASSERT_TRUE(Seek(rs, static_cast<long>(id)));
@@ -392,17 +420,17 @@ TEST_F(ConnectionTest, AReadOnlyConnectionReadsAndRefusesEveryWrite)
     expectReadOnly([&] { rs->Delete(adAffectCurrent); }, "Delete");
     expectReadOnly([&] { connection->Execute("DELETE FROM RESTABLE", nullptr, adCmdText); }, "Execute");
 
-    std::optional<RawRow> row = db.Raw().Read(id);
+    std::optional<RawRow> row = Raw().Read(id);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->name, "stored");
     EXPECT_EQ(row->content, (Bytes{1, 2}));
 }
 
-TEST_F(ConnectionTest, TheModeIsSetBeforeOpenOnly)
+TEST_P(EngineConnectionTest, TheModeIsSetBeforeOpenOnly)
 {
     _ConnectionPtr connection = NewConnection();
     EXPECT_EQ(connection->GetMode(), adModeUnknown);
-    connection->Open(db.ConnectionText().c_str(), "", "", adConnectUnspecified);
+    connection->Open(db().ConnectionText().c_str(), "", "", adConnectUnspecified);
     try {
         connection->PutMode(adModeRead);
         ADD_FAILURE() << "mode changed while open";
@@ -410,7 +438,7 @@ TEST_F(ConnectionTest, TheModeIsSetBeforeOpenOnly)
         EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrObjectOpen));
     }
     try {
-        connection->Open(db.ConnectionText().c_str(), "", "", adConnectUnspecified);
+        connection->Open(db().ConnectionText().c_str(), "", "", adConnectUnspecified);
         ADD_FAILURE() << "opened twice";
     } catch (_com_error& e) {
         EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrObjectOpen));
@@ -424,13 +452,24 @@ TEST_F(ConnectionTest, TheModeIsSetBeforeOpenOnly)
     }
 }
 
-TEST_F(ConnectionTest, ExecuteMakesTablesInAnEmptyFileAndCountsChangedRows)
+TEST_P(EngineConnectionTest, ARecordsetOpensAConnectionOfItsOwnFromAText)
 {
-    std::string path = db.Dir() + "/New.mdb";
-    std::ofstream(path).close(); // an empty file is an empty database
+    Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
+    _RecordsetPtr rs = OpenRecordset(Own());
+    EXPECT_EQ(rs->GetState(), adStateOpen);
+    EXPECT_EQ(Utf8Of(Value(rs, 1)), "x");
+    // A table name serves as a source too.
+    _RecordsetPtr byTable;
+    byTable.CreateInstance(__uuidof(Recordset));
+    byTable->Open("RESTABLE", Own(), adOpenDynamic, adLockOptimistic, adCmdTable);
+    EXPECT_EQ(Utf8Of(Value(byTable, 1)), "x");
+}
+
+
+TEST_P(EngineConnectionTest, ExecuteRunsStatementsAndCountsTheRowsTheyChanged)
+{
     _ConnectionPtr connection = NewConnection();
-    connection->Open(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + path).c_str(), "", "", adConnectUnspecified);
-    EXPECT_FALSE(connection->Execute(kCreateResTableSql, nullptr, adCmdText));
+    connection->Open(db().ConnectionText().c_str(), "", "", adConnectUnspecified);
     _variant_t affected;
     connection->Execute("INSERT INTO RESTABLE (NAME, TYPE) VALUES ('a', 1); INSERT INTO RESTABLE (NAME, TYPE) "
                         "VALUES ('b', 2)",
@@ -439,42 +478,20 @@ TEST_F(ConnectionTest, ExecuteMakesTablesInAnEmptyFileAndCountsChangedRows)
     EXPECT_EQ(affected.lVal, 2);
     connection->Execute("UPDATE RESTABLE SET TYPE = 3", &affected, adCmdText);
     EXPECT_EQ(affected.lVal, 2);
-
+    EXPECT_EQ(Raw().Count(), 2);
     try {
         connection->Execute("THIS IS NOT SQL", nullptr, adCmdText);
         ADD_FAILURE() << "ran nonsense";
     } catch (_com_error& e) {
         EXPECT_FALSE(DescriptionOf(e).empty());
     }
+    // The connection goes on after a failure.
+    connection->Execute("DELETE FROM RESTABLE", &affected, adCmdText);
+    EXPECT_EQ(affected.lVal, 2);
+    EXPECT_EQ(std::string(static_cast<const char*>(connection->GetProvider())),
+              OnServer() ? AFX_ADO_PROVIDER_POSTGRESQL : AFX_ADO_PROVIDER_JET);
     connection->Close();
-    EXPECT_EQ(RawDb(path).Count(), 2);
-}
-
-TEST_F(ConnectionTest, ARecordsetOpensAConnectionOfItsOwnFromAText)
-{
-    db.Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
-    EXPECT_EQ(rs->GetState(), adStateOpen);
-    EXPECT_EQ(Utf8Of(Value(rs, 1)), "x");
-    // A table name serves as a source too.
-    _RecordsetPtr byTable;
-    byTable.CreateInstance(__uuidof(Recordset));
-    byTable->Open("RESTABLE", _variant_t(db.ConnectionText().c_str()), adOpenDynamic, adLockOptimistic, adCmdTable);
-    EXPECT_EQ(Utf8Of(Value(byTable, 1)), "x");
-}
-
-TEST_F(ConnectionTest, ClassesAreCreatedByIdentifierOrProgramName)
-{
-    _ConnectionPtr byName;
-    EXPECT_EQ(byName.CreateInstance("ADODB.Connection"), S_OK);
-    EXPECT_TRUE(byName);
-    _RecordsetPtr byName2;
-    EXPECT_EQ(byName2.CreateInstance("adodb.recordset"), S_OK);
-    // A recordset is no connection.
-    _ConnectionPtr wrong;
-    EXPECT_EQ(wrong.CreateInstance(__uuidof(Recordset)), E_NOINTERFACE);
-    EXPECT_FALSE(wrong);
-    EXPECT_EQ(wrong.CreateInstance("ADODB.Nothing"), CO_E_CLASSSTRING);
+    EXPECT_EQ(std::string(static_cast<const char*>(connection->GetProvider())), "");
 }
 
 } // namespace

@@ -76,24 +76,26 @@ void ExpectText(const _variant_t& value, const std::optional<std::string>& expec
     EXPECT_EQ(Utf8Of(value), *expected) << what;
 }
 
-// A trace event that opens a stored value to stream it.
+// A trace event that opens a stored value through the engine's own handle
+// to stream it (SQLite's incremental reading).
 bool OpensAStream(const std::string& event)
 {
     return event.rfind("blob ", 0) == 0;
 }
 
 // Whether a statement selects the CONTENT value itself: its kind and size
-// (typeof, length) do not count, as they read no bytes of it.
+// (typeof, length, octet_length) do not count, as they read no bytes of it.
 bool SelectsTheContent(std::string statement)
 {
-    if (statement.rfind("SELECT", 0) != 0)
+    statement = Lower(statement);
+    if (statement.rfind("prepare ", 0) == 0 || statement.rfind("select", 0) != 0)
         return false;
-    for (const std::string header : {"typeof(\"CONTENT\")", "length(\"CONTENT\")"}) {
+    for (const std::string header : {"typeof(\"content\")", "octet_length(\"content\")", "length(\"content\")"}) {
         for (size_t at; (at = statement.find(header)) != std::string::npos;)
             statement.erase(at, header.size());
     }
-    size_t from = statement.find(" FROM ");
-    return statement.substr(0, from).find("CONTENT") != std::string::npos;
+    size_t from = statement.find(" from ");
+    return statement.substr(0, from).find("content") != std::string::npos;
 }
 
 // The bytes the process has read from files so far, when the system says.
@@ -109,21 +111,27 @@ std::optional<long long> BytesReadByProcess()
     return std::nullopt;
 }
 
-class RecordsetTest : public ::testing::Test {
+class RecordsetTest : public EngineTest {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordsetTest, ::testing::ValuesIn(Engines()), EngineName);
+
+// What only an SQLite file has: rowids, keys that are not the rowid, the
+// engine's catalog.
+class SqliteRecordsetTest : public ::testing::Test {
 protected:
     ResourceDatabase db;
 };
 
-TEST_F(RecordsetTest, EveryKindOfRowReadsBackAsTypedValues)
+TEST_P(RecordsetTest, EveryKindOfRowReadsBackAsTypedValues)
 {
     std::vector<RowCase> cases = RowCases();
     std::vector<long long> ids;
     {
-        RawDb raw = db.Raw();
+        RawRows& raw = Raw();
         for (const RowCase& c : cases)
             ids.push_back(raw.Insert({0, c.name, c.type, c.keyword, c.content}));
     }
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    _RecordsetPtr rs = OpenRecordset(Own());
     for (size_t i = 0; i < cases.size(); ++i) {
         const RowCase& c = cases[i];
         SCOPED_TRACE(c.label);
@@ -155,10 +163,10 @@ TEST_F(RecordsetTest, EveryKindOfRowReadsBackAsTypedValues)
     }
 }
 
-TEST_F(RecordsetTest, EveryKindOfRowIsStoredAsWritten)
+TEST_P(RecordsetTest, EveryKindOfRowIsStoredAsWritten)
 {
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
-    RawDb raw = db.Raw();
+    _RecordsetPtr rs = OpenRecordset(Own());
+    RawRows& raw = Raw();
     for (const RowCase& c : RowCases()) {
         SCOPED_TRACE(c.label);
         rs->AddNew();
@@ -197,14 +205,14 @@ TEST_F(RecordsetTest, EveryKindOfRowIsStoredAsWritten)
     }
 }
 
-TEST_F(RecordsetTest, UpdateOfANewRowAssignsTheNextIdAndKeepsTheRowCurrent)
+TEST_P(RecordsetTest, UpdateOfANewRowAssignsTheNextIdAndKeepsTheRowCurrent)
 {
     {
-        RawDb raw = db.Raw();
+        RawRows& raw = Raw();
         raw.Insert({0, "a", 1, std::nullopt, std::nullopt});
         raw.Insert({0, "b", 1, std::nullopt, std::nullopt});
     }
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    _RecordsetPtr rs = OpenRecordset(Own());
     long previous = 0;
     for (int i = 0; i < 3; ++i) {
         rs->AddNew();
@@ -222,29 +230,29 @@ TEST_F(RecordsetTest, UpdateOfANewRowAssignsTheNextIdAndKeepsTheRowCurrent)
         previous = id;
         EXPECT_EQ(Utf8Of(Value(rs, 1)), "new");
     }
-    EXPECT_EQ(db.Raw().Count(), 5);
+    EXPECT_EQ(Raw().Count(), 5);
 }
 
-TEST_F(RecordsetTest, AnEmptyNameStaysNullOnAddAndBecomesEmptyTextOnModify)
+TEST_P(RecordsetTest, AnEmptyNameStaysNullOnAddAndBecomesEmptyTextOnModify)
 {
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    _RecordsetPtr rs = OpenRecordset(Own());
     rs->AddNew();
     rs->GetFields()->GetItem(2L)->PutValue(2L);
     rs->GetFields()->GetItem(4L)->AppendChunk(Chunk({}));
     rs->Update();
     long id = Value(rs, 0);
-    EXPECT_EQ(db.Raw().Read(id)->name, std::nullopt);
+    EXPECT_EQ(Raw().Read(id)->name, std::nullopt);
 
     ASSERT_TRUE(Seek(rs, id));
     rs->GetFields()->GetItem(1L)->PutValue("");
     rs->Update();
-    EXPECT_EQ(db.Raw().Read(id)->name, std::string());
+    EXPECT_EQ(Raw().Read(id)->name, std::string());
 }
 
-TEST_F(RecordsetTest, ModifyWritesValuesAndTheFirstChunkOfEachEditReplacesTheContent)
+TEST_P(RecordsetTest, ModifyWritesValuesAndTheFirstChunkOfEachEditReplacesTheContent)
 {
-    long long id = db.Raw().Insert({0, "old", 2, "old words", Pattern(5000, 1)});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    long long id = Raw().Insert({0, "old", 2, "old words", Pattern(5000, 1)});
+    _RecordsetPtr rs = OpenRecordset(Own());
     ASSERT_TRUE(Seek(rs, static_cast<long>(id)));
     FieldsPtr fields = rs->GetFields();
     fields->GetItem(1L)->PutValue("renamed");
@@ -255,7 +263,7 @@ TEST_F(RecordsetTest, ModifyWritesValuesAndTheFirstChunkOfEachEditReplacesTheCon
     fields->GetItem(4L)->AppendChunk(Chunk(second));
     EXPECT_EQ(rs->GetEditMode(), adEditInProgress);
     // Nothing is stored before Update.
-    EXPECT_EQ(db.Raw().Read(id)->name, "old");
+    EXPECT_EQ(Raw().Read(id)->name, "old");
     // The edit shows in the fields meanwhile.
     EXPECT_EQ(Utf8Of(fields->GetItem(1L)->GetValue()), "renamed");
     EXPECT_EQ(fields->GetItem(4L)->GetActualSize(), 1000);
@@ -263,7 +271,7 @@ TEST_F(RecordsetTest, ModifyWritesValuesAndTheFirstChunkOfEachEditReplacesTheCon
 
     Bytes joined = first;
     joined.insert(joined.end(), second.begin(), second.end());
-    std::optional<RawRow> row = db.Raw().Read(id);
+    std::optional<RawRow> row = Raw().Read(id);
     EXPECT_EQ(row->name, "renamed");
     EXPECT_EQ(row->type, 5);
     EXPECT_EQ(row->keyword, "new words");
@@ -273,21 +281,21 @@ TEST_F(RecordsetTest, ModifyWritesValuesAndTheFirstChunkOfEachEditReplacesTheCon
     Bytes third = Pattern(10, 4);
     fields->GetItem(4L)->AppendChunk(Chunk(third));
     rs->Update();
-    EXPECT_EQ(db.Raw().Read(id)->content, third);
+    EXPECT_EQ(Raw().Read(id)->content, third);
 }
 
-TEST_F(RecordsetTest, DeleteRemovesTheRowAtOnceAndTheCursorMovesOnFromIt)
+TEST_P(RecordsetTest, DeleteRemovesTheRowAtOnceAndTheCursorMovesOnFromIt)
 {
     std::vector<long long> ids;
     {
-        RawDb raw = db.Raw();
+        RawRows& raw = Raw();
         for (int i = 0; i < 3; ++i)
             ids.push_back(raw.Insert({0, "row" + std::to_string(i), 1, std::nullopt, std::nullopt}));
     }
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    _RecordsetPtr rs = OpenRecordset(Own());
     ASSERT_TRUE(Seek(rs, static_cast<long>(ids[1])));
     rs->Delete(adAffectCurrent);
-    EXPECT_FALSE(db.Raw().Read(ids[1]).has_value());
+    EXPECT_FALSE(Raw().Read(ids[1]).has_value());
     rs->Update(); // nothing pending: does nothing
     try {
         Value(rs, 1);
@@ -299,13 +307,13 @@ TEST_F(RecordsetTest, DeleteRemovesTheRowAtOnceAndTheCursorMovesOnFromIt)
     rs->MoveNext();
     EXPECT_EQ(static_cast<long>(Value(rs, 0)), ids[2]);
     EXPECT_FALSE(Seek(rs, static_cast<long>(ids[1])));
-    EXPECT_EQ(db.Raw().Count(), 2);
+    EXPECT_EQ(Raw().Count(), 2);
 }
 
-TEST_F(RecordsetTest, CancelUpdateAbandonsTheEdit)
+TEST_P(RecordsetTest, CancelUpdateAbandonsTheEdit)
 {
-    long long id = db.Raw().Insert({0, "kept", 2, "kw", Bytes{1, 2, 3}});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    long long id = Raw().Insert({0, "kept", 2, "kw", Bytes{1, 2, 3}});
+    _RecordsetPtr rs = OpenRecordset(Own());
 
     // A new row: nothing stored, and the row before it is current again.
     rs->AddNew();
@@ -313,7 +321,7 @@ TEST_F(RecordsetTest, CancelUpdateAbandonsTheEdit)
     rs->GetFields()->GetItem(4L)->AppendChunk(Chunk(Bytes{9}));
     rs->CancelUpdate();
     EXPECT_EQ(rs->GetEditMode(), adEditNone);
-    EXPECT_EQ(db.Raw().Count(), 1);
+    EXPECT_EQ(Raw().Count(), 1);
     EXPECT_EQ(static_cast<long>(Value(rs, 0)), id);
 
     // An edit of a row: the stored values stay.
@@ -322,7 +330,7 @@ TEST_F(RecordsetTest, CancelUpdateAbandonsTheEdit)
     rs->CancelUpdate();
     EXPECT_EQ(Utf8Of(Value(rs, 1)), "kept");
     EXPECT_EQ(BytesOf(Value(rs, 4)), (Bytes{1, 2, 3}));
-    std::optional<RawRow> row = db.Raw().Read(id);
+    std::optional<RawRow> row = Raw().Read(id);
     EXPECT_EQ(row->name, "kept");
     EXPECT_EQ(row->content, (Bytes{1, 2, 3}));
 
@@ -330,27 +338,27 @@ TEST_F(RecordsetTest, CancelUpdateAbandonsTheEdit)
     EXPECT_NO_THROW(rs->CancelUpdate());
 }
 
-TEST_F(RecordsetTest, MovingAwayFromAnEditStoresIt)
+TEST_P(RecordsetTest, MovingAwayFromAnEditStoresIt)
 {
-    long long first = db.Raw().Insert({0, "one", 1, std::nullopt, std::nullopt});
-    db.Raw().Insert({0, "two", 1, std::nullopt, std::nullopt});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    long long first = Raw().Insert({0, "one", 1, std::nullopt, std::nullopt});
+    Raw().Insert({0, "two", 1, std::nullopt, std::nullopt});
+    _RecordsetPtr rs = OpenRecordset(Own());
     rs->GetFields()->GetItem(1L)->PutValue("uno");
     rs->MoveNext();
-    EXPECT_EQ(db.Raw().Read(first)->name, "uno");
+    EXPECT_EQ(Raw().Read(first)->name, "uno");
 }
 
-TEST_F(RecordsetTest, FindSeeksFromTheCurrentRowAndEndsAtEofWhenNothingMatches)
+TEST_P(RecordsetTest, FindSeeksFromTheCurrentRowAndEndsAtEofWhenNothingMatches)
 {
     std::vector<long long> ids;
     {
-        RawDb raw = db.Raw();
+        RawRows& raw = Raw();
         ids.push_back(raw.Insert({0, "Alpha", 2, "first", std::nullopt}));
         ids.push_back(raw.Insert({0, "beta", 3, "second", std::nullopt}));
         ids.push_back(raw.Insert({0, "Gamma", 2, "third", std::nullopt}));
         ids.push_back(raw.Insert({0, "delta", 4, "fourth", std::nullopt}));
     }
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    _RecordsetPtr rs = OpenRecordset(Own());
 
     struct FindCase {
         const char* criterion;
@@ -397,10 +405,10 @@ TEST_F(RecordsetTest, FindSeeksFromTheCurrentRowAndEndsAtEofWhenNothingMatches)
     EXPECT_EQ(rs->GetBOF(), VARIANT_TRUE);
 }
 
-TEST_F(RecordsetTest, AFindCriterionItCannotUseIsAnInvalidArgument)
+TEST_P(RecordsetTest, AFindCriterionItCannotUseIsAnInvalidArgument)
 {
-    db.Raw().Insert({0, "a", 1, std::nullopt, std::nullopt});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    Raw().Insert({0, "a", 1, std::nullopt, std::nullopt});
+    _RecordsetPtr rs = OpenRecordset(Own());
     for (const char* criterion : {"ID", "ID==", "ID=abc", "NOSUCH=1", "ID=1 AND TYPE=2", "NAME='open", ""}) {
         SCOPED_TRACE(criterion);
         try {
@@ -415,11 +423,11 @@ TEST_F(RecordsetTest, AFindCriterionItCannotUseIsAnInvalidArgument)
     EXPECT_EQ(static_cast<long>(Value(rs, 0)), 1);
 }
 
-TEST_F(RecordsetTest, AFilteredSourceWalksItsRowsInKeyOrder)
+TEST_P(RecordsetTest, AFilteredSourceWalksItsRowsInKeyOrder)
 {
     std::vector<long long> typeTwo;
     {
-        RawDb raw = db.Raw();
+        RawRows& raw = Raw();
         const int types[] = {2, 3, 2, 2, 5, 2};
         for (int t : types) {
             long long id = raw.Insert({0, "r", t, std::nullopt, std::nullopt});
@@ -427,7 +435,7 @@ TEST_F(RecordsetTest, AFilteredSourceWalksItsRowsInKeyOrder)
                 typeTwo.push_back(id);
         }
     }
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()), "SELECT * FROM RESTABLE WHERE [TYPE]=2");
+    _RecordsetPtr rs = OpenRecordset(Own(), "SELECT * FROM RESTABLE WHERE [TYPE]=2");
     EXPECT_EQ(rs->GetBOF(), VARIANT_FALSE);
     std::vector<long long> walked;
     rs->MoveFirst();
@@ -452,23 +460,23 @@ TEST_F(RecordsetTest, AFilteredSourceWalksItsRowsInKeyOrder)
     rs->Find("TYPE=3", 0, adSearchForward);
     EXPECT_TRUE(AtEof(rs));
 
-    _RecordsetPtr none = OpenRecordset(_variant_t(db.ConnectionText().c_str()), "select * from restable where TYPE = 7");
+    _RecordsetPtr none = OpenRecordset(Own(), "select * from restable where TYPE = 7");
     EXPECT_TRUE(AtEof(none));
     EXPECT_EQ(none->GetBOF(), VARIANT_TRUE);
     EXPECT_NO_THROW(none->MoveFirst());
     EXPECT_TRUE(AtEof(none));
 }
 
-TEST_F(RecordsetTest, AnotherConnectionsCommitsShowWithoutReopening)
+TEST_P(RecordsetTest, AnotherConnectionsCommitsShowWithoutReopening)
 {
-    long long existing = db.Raw().Insert({0, "before", 2, std::nullopt, std::nullopt});
+    long long existing = Raw().Insert({0, "before", 2, std::nullopt, std::nullopt});
     _ConnectionPtr connection;
     ASSERT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
-    connection->Open(db.ConnectionText().c_str(), "", "", adConnectUnspecified);
+    connection->Open(db().ConnectionText().c_str(), "", "", adConnectUnspecified);
     _RecordsetPtr reader = OpenRecordset(_variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true));
     ASSERT_FALSE(AtEof(reader));
 
-    _RecordsetPtr writer = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    _RecordsetPtr writer = OpenRecordset(Own());
     writer->AddNew();
     writer->GetFields()->GetItem(1L)->PutValue("added elsewhere");
     writer->Update();
@@ -498,14 +506,14 @@ TEST_F(RecordsetTest, AnotherConnectionsCommitsShowWithoutReopening)
     EXPECT_EQ(walked, std::vector<long>{added});
 }
 
-TEST_F(RecordsetTest, AWalkOverIdNameAndKeywordNeverReadsTheContent)
+TEST_P(RecordsetTest, AWalkOverIdNameAndKeywordNeverReadsTheContent)
 {
     {
-        RawDb raw = db.Raw();
+        RawRows& raw = Raw();
         for (int i = 0; i < 5; ++i)
             raw.Insert({0, "n" + std::to_string(i), 2, "k", Pattern(kMiB, static_cast<unsigned>(i))});
     }
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()), "SELECT * FROM RESTABLE WHERE [TYPE]=2");
+    _RecordsetPtr rs = OpenRecordset(Own(), "SELECT * FROM RESTABLE WHERE [TYPE]=2");
     int rows = 0;
     long size = 0;
     _variant_t chunk;
@@ -542,46 +550,15 @@ TEST_F(RecordsetTest, AWalkOverIdNameAndKeywordNeverReadsTheContent)
         streams += OpensAStream(event);
         selections += SelectsTheContent(event);
     }
-    EXPECT_EQ(streams, 1);
-    EXPECT_EQ(selections, 1); // GetValue
+    // GetChunk and GetValue: each streams or selects the content once.
+    EXPECT_EQ(streams + selections, 2);
 }
 
-TEST_F(RecordsetTest, AWalkReadsNoContentBytesFromTheFile)
-{
-    {
-        RawDb raw = db.Raw();
-        for (int i = 0; i < 8; ++i)
-            raw.Insert({0, "n" + std::to_string(i), 2, "k", Pattern(kMiB, static_cast<unsigned>(i))});
-    }
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()), "SELECT * FROM RESTABLE WHERE [TYPE]=2");
-    std::optional<long long> before = BytesReadByProcess();
-    if (!before)
-        GTEST_SKIP() << "the process's read counter is not available";
-    int rows = 0;
-    for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext()) {
-        Value(rs, 0);
-        Value(rs, 1);
-        Value(rs, 3);
-        EXPECT_EQ(rs->GetFields()->GetItem(4L)->GetActualSize(), kMiB);
-        ++rows;
-    }
-    std::optional<long long> walked = BytesReadByProcess();
-    EXPECT_EQ(rows, 8);
-    ASSERT_TRUE(walked);
-    EXPECT_LT(*walked - *before, kMiB);
-    // Reading one content does cost its bytes, so the walk's figure means something.
-    rs->MoveFirst();
-    EXPECT_EQ(BytesOf(Value(rs, 4)), Pattern(kMiB, 0));
-    std::optional<long long> read = BytesReadByProcess();
-    ASSERT_TRUE(read);
-    EXPECT_GE(*read - *walked, kMiB);
-}
-
-TEST_F(RecordsetTest, GetChunkStartsOverWhenAnotherFieldIsRead)
+TEST_P(RecordsetTest, GetChunkStartsOverWhenAnotherFieldIsRead)
 {
     Bytes content = Pattern(1000, 9);
-    db.Raw().Insert({0, "x", 1, std::nullopt, content});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    Raw().Insert({0, "x", 1, std::nullopt, content});
+    _RecordsetPtr rs = OpenRecordset(Own());
     FieldPtr field = rs->GetFields()->GetItem("content");
     EXPECT_EQ(BytesOf(field->GetChunk(400)), Bytes(content.begin(), content.begin() + 400));
     EXPECT_EQ(BytesOf(field->GetChunk(400)), Bytes(content.begin() + 400, content.begin() + 800));
@@ -592,15 +569,15 @@ TEST_F(RecordsetTest, GetChunkStartsOverWhenAnotherFieldIsRead)
     EXPECT_EQ(field->GetChunk(100000).vt, VT_NULL);
 }
 
-TEST_F(RecordsetTest, FieldsAreFoundByPositionOrByName)
+TEST_P(RecordsetTest, FieldsAreFoundByPositionOrByName)
 {
-    db.Raw().Insert({0, "named", 3, std::nullopt, std::nullopt});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    Raw().Insert({0, "named", 3, std::nullopt, std::nullopt});
+    _RecordsetPtr rs = OpenRecordset(Own());
     FieldsPtr fields = rs->GetFields();
     EXPECT_EQ(fields->GetCount(), 5);
     EXPECT_EQ(Utf8Of(fields->GetItem("name")->GetValue()), "named");
     EXPECT_EQ(Utf8Of(fields->GetItem(_variant_t(short(1)))->GetValue()), "named");
-    EXPECT_EQ(std::string(static_cast<const char*>(fields->GetItem(2L)->GetName())), "TYPE");
+    EXPECT_EQ(Lower(static_cast<const char*>(fields->GetItem(2L)->GetName())), "type");
     for (const _variant_t& bad : {_variant_t(5L), _variant_t(-1L), _variant_t("NOSUCH")}) {
         try {
             fields->GetItem(bad);
@@ -611,18 +588,18 @@ TEST_F(RecordsetTest, FieldsAreFoundByPositionOrByName)
     }
 }
 
-TEST_F(RecordsetTest, TheKeyColumnIsTheDatabasesToAssign)
+TEST_P(RecordsetTest, TheKeyColumnIsTheDatabasesToAssign)
 {
-    db.Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
+    _RecordsetPtr rs = OpenRecordset(Own());
     EXPECT_THROW(rs->GetFields()->GetItem(0L)->PutValue(42L), _com_error);
     EXPECT_EQ(rs->GetEditMode(), adEditNone);
 }
 
-TEST_F(RecordsetTest, TheKeyColumnIsReadFromTheCursorWithoutAskingTheDatabase)
+TEST_P(RecordsetTest, TheKeyColumnIsReadFromTheCursorWithoutAskingTheDatabase)
 {
-    long long id = db.Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    long long id = Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
+    _RecordsetPtr rs = OpenRecordset(Own());
     // After a write the values read with the row are read again when asked
     // for; the key never is.
     rs->GetFields()->GetItem(1L)->PutValue("y");
@@ -646,7 +623,310 @@ TEST_F(RecordsetTest, TheKeyColumnIsReadFromTheCursorWithoutAskingTheDatabase)
     EXPECT_THROW(Value(rs, 0), _com_error);
 }
 
-TEST_F(RecordsetTest, ATableWithoutAnIntegerKeyMovesByItsRowids)
+TEST_P(RecordsetTest, AClosedOrMissingObjectFailsAsACOMError)
+{
+    // A null pointer.
+    _RecordsetPtr missing;
+    try {
+        missing->MoveFirst();
+        ADD_FAILURE() << "called through null";
+    } catch (_com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+        EXPECT_EQ(std::string(static_cast<const char*>(e.Description())), "");
+    }
+    EXPECT_THROW(missing.Release(), _com_error);
+
+    // A recordset whose Open failed stays closed, and says so every time.
+    _RecordsetPtr rs;
+    ASSERT_EQ(rs.CreateInstance("ADODB.Recordset"), S_OK);
+    EXPECT_THROW(rs->Open("SELECT * FROM RESTABLE",
+                          _variant_t(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + db().Dir() + "/none.mdb").c_str()),
+                          adOpenDynamic, adLockOptimistic, adCmdText),
+                 _com_error);
+    EXPECT_EQ(rs->GetState(), adStateClosed);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            rs->GetadoEOF();
+            ADD_FAILURE() << "a closed recordset answered";
+        } catch (_com_error& e) {
+            EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrObjectClosed));
+            EXPECT_EQ(DescriptionOf(e), "Operation is not allowed when the object is closed.");
+            EXPECT_EQ(std::string(static_cast<const char*>(e.Source())), AFX_ADO_ERROR_SOURCE);
+        }
+    }
+
+    // Fields outlive their recordset's opening but no longer answer.
+    Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
+    _RecordsetPtr open = OpenRecordset(Own());
+    FieldPtr field = open->GetFields()->GetItem(1L);
+    EXPECT_EQ(open->GetState(), adStateOpen);
+    open->Close();
+    EXPECT_EQ(open->GetState(), adStateClosed);
+    EXPECT_THROW(field->GetValue(), _com_error);
+    EXPECT_THROW(open->Close(), _com_error);
+}
+
+TEST_P(RecordsetTest, ClosingTheConnectionClosesItsRecordsets)
+{
+    Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
+    _ConnectionPtr connection;
+    ASSERT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
+    connection->Open(db().ConnectionText().c_str(), "", "", adConnectUnspecified);
+    _RecordsetPtr rs = OpenRecordset(_variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true));
+    EXPECT_EQ(rs->GetState(), adStateOpen);
+    connection->Close();
+    EXPECT_EQ(rs->GetState(), adStateClosed);
+    EXPECT_THROW(rs->MoveFirst(), _com_error);
+    // A closed connection cannot serve a new recordset.
+    _RecordsetPtr another;
+    another.CreateInstance(__uuidof(Recordset));
+    try {
+        another->Open("SELECT * FROM RESTABLE", _variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true),
+                      adOpenDynamic, adLockOptimistic, adCmdText);
+        ADD_FAILURE() << "opened on a closed connection";
+    } catch (_com_error& e) {
+        EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrInvalidConnection));
+    }
+}
+
+TEST_P(RecordsetTest, SourcesItDoesNotUnderstandAreRefusedWithTheirText)
+{
+    const std::string notUnderstood =
+        "' is not understood: it must be SELECT * FROM <table>, optionally with WHERE <column> <operator> <value>.";
+    struct Refused {
+        const char* source;
+        HRESULT code;
+        std::string description;
+    };
+    const Refused cases[] = {
+        {"SELECT NAME FROM RESTABLE", DB_E_ERRORSINCOMMAND,
+         "The recordset source 'SELECT NAME FROM RESTABLE" + notUnderstood},
+        {"SELECT * FROM RESTABLE ORDER BY NAME", DB_E_ERRORSINCOMMAND,
+         "The recordset source 'SELECT * FROM RESTABLE ORDER BY NAME" + notUnderstood},
+        {"DELETE FROM RESTABLE", DB_E_ERRORSINCOMMAND, "The recordset source 'DELETE FROM RESTABLE" + notUnderstood},
+        {"SELECT * FROM NOSUCHTABLE", DB_E_NOTABLE, "Cannot find the table 'NOSUCHTABLE' in the database."},
+        {"SELECT * FROM RESTABLE WHERE NOSUCH=1", AdoErrorToHResult(adErrInvalidArgument),
+         "The table 'RESTABLE' has no column 'NOSUCH'."},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.source);
+        _RecordsetPtr rs;
+        rs.CreateInstance(__uuidof(Recordset));
+        try {
+            rs->Open(c.source, Own(), adOpenDynamic, adLockOptimistic, adCmdText);
+            ADD_FAILURE() << "opened";
+        } catch (_com_error& e) {
+            EXPECT_EQ(e.Error(), c.code);
+            // The table's name as the database spells it.
+            EXPECT_EQ(Lower(DescriptionOf(e)), Lower(c.description));
+        }
+        EXPECT_EQ(rs->GetState(), adStateClosed);
+    }
+}
+
+TEST_P(RecordsetTest, AReadOnlyLockRefusesEdits)
+{
+    long long id = Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
+    _RecordsetPtr rs;
+    rs.CreateInstance(__uuidof(Recordset));
+    rs->Open("SELECT * FROM RESTABLE", Own(), adOpenDynamic, adLockReadOnly,
+             adCmdText);
+    EXPECT_THROW(rs->AddNew(), _com_error);
+    EXPECT_THROW(rs->GetFields()->GetItem(1L)->PutValue("y"), _com_error);
+    EXPECT_THROW(rs->Delete(adAffectCurrent), _com_error);
+    EXPECT_EQ(Raw().Read(id)->name, "x");
+}
+
+// A lookup by ID as the shared library makes it (MoveFirst, Find, the
+// five fields, the content's size and then all of it) asks the database
+// once: one statement, which on a server is one round trip.
+// A walk reads ahead the columns it has asked for: one it asks for later is
+// read from that row on, without a query a row.
+TEST_P(RecordsetTest, AColumnFirstAskedForInTheMiddleOfAWalkIsReadFromThereOn)
+{
+    constexpr int kRows = 300;
+    std::vector<long long> ids;
+    {
+        RawRows& raw = Raw();
+        for (int i = 0; i < kRows; ++i)
+            ids.push_back(raw.Insert({0, "n" + std::to_string(i), i % 7, "k" + std::to_string(i),
+                                      Pattern(static_cast<size_t>(i), static_cast<unsigned>(i))}));
+    }
+    _RecordsetPtr rs = OpenRecordset(Own());
+    FieldsPtr fields = rs->GetFields();
+    EngineEvents engine;
+    int row = 0;
+    for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext(), ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(static_cast<long>(Value(rs, 0)), ids[static_cast<size_t>(row)]);
+        EXPECT_EQ(Utf8Of(Value(rs, 1)), "n" + std::to_string(row));
+        if (row >= 100) {
+            EXPECT_EQ(Utf8Of(Value(rs, 3)), "k" + std::to_string(row));
+        }
+        if (row >= 200) {
+            EXPECT_EQ(fields->GetItem(4L)->GetActualSize(), row);
+            EXPECT_EQ(static_cast<long>(Value(rs, 2)), row % 7);
+        }
+    }
+    EXPECT_EQ(row, kRows);
+    // A query a row would be a hundred or more.
+    EXPECT_LT(engine.Count(), 50);
+}
+
+TEST_P(RecordsetTest, ALookupByIdAsksTheDatabaseOnce)
+{
+    std::vector<long> ids;
+    for (unsigned i = 0; i < 3; ++i)
+        ids.push_back(static_cast<long>(Raw().Insert({0, "row", 2, "kw", Pattern(8192, i)})));
+    _RecordsetPtr rs = OpenRecordset(Own());
+    auto lookUp = [&](size_t at) {
+        ASSERT_TRUE(Seek(rs, ids[at]));
+        FieldsPtr fields = rs->GetFields();
+        EXPECT_EQ(static_cast<long>(fields->GetItem(0L)->GetValue()), ids[at]);
+        EXPECT_EQ(Utf8Of(fields->GetItem(1L)->GetValue()), "row");
+        EXPECT_EQ(static_cast<long>(fields->GetItem(2L)->GetValue()), 2);
+        EXPECT_EQ(Utf8Of(fields->GetItem(3L)->GetValue()), "kw");
+        FieldPtr content = fields->GetItem(4L);
+        EXPECT_EQ(BytesOf(content->GetChunk(content->GetActualSize())), Pattern(8192, static_cast<unsigned>(at)));
+    };
+    lookUp(0); // the first lookup may prepare what the others use
+    EngineEvents engine;
+    lookUp(1);
+    EXPECT_EQ(engine.Take().size(), 1u);
+    lookUp(2);
+    EXPECT_EQ(engine.Take().size(), 1u);
+}
+
+TEST_P(RecordsetTest, TwentyMiBOfContentStreamInAndOutInPieces)
+{
+    const Bytes content = Pattern(20 * kMiB, 11);
+    _RecordsetPtr rs = OpenRecordset(Own());
+    rs->AddNew();
+    rs->GetFields()->GetItem(1L)->PutValue("video");
+    rs->GetFields()->GetItem(2L)->PutValue(4L);
+    FieldPtr field = rs->GetFields()->GetItem(4L);
+    for (size_t at = 0; at < content.size(); at += kMiB)
+        field->AppendChunk(Chunk(Bytes(content.begin() + static_cast<long>(at),
+                                       content.begin() + static_cast<long>(at + kMiB))));
+    EXPECT_EQ(field->GetActualSize(), 20 * kMiB);
+    rs->Update();
+    const long id = Value(rs, 0);
+    std::optional<RawRow> stored = Raw().Read(id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->content == content) << "the stored content differs";
+
+    // Read back through a recordset of another connection, in pieces and whole.
+    _RecordsetPtr reader = OpenRecordset(Own());
+    ASSERT_TRUE(Seek(reader, id));
+    FieldPtr read = reader->GetFields()->GetItem(4L);
+    EXPECT_EQ(read->GetActualSize(), 20 * kMiB);
+    int calls = 0;
+    EXPECT_TRUE(ReadInChunks(read, 3 * kMiB, &calls) == content) << "the content read in pieces differs";
+    EXPECT_EQ(calls, 8); // 7 pieces, then no more
+    Value(reader, 1); // starts the stream over
+    EXPECT_TRUE(BytesOf(read->GetChunk(read->GetActualSize())) == content) << "the content read whole differs";
+}
+
+TEST_P(RecordsetTest, ANewRowMayBeGivenItsKeyAndRowsAddedLaterNumberPastIt)
+{
+    _RecordsetPtr rs = OpenRecordset(Own());
+    rs->AddNew();
+    rs->GetFields()->GetItem(0L)->PutValue(500L);
+    rs->GetFields()->GetItem(1L)->PutValue("given");
+    rs->Update();
+    EXPECT_EQ(static_cast<long>(Value(rs, 0)), 500);
+    rs->AddNew();
+    rs->GetFields()->GetItem(1L)->PutValue("numbered");
+    rs->Update();
+    EXPECT_EQ(static_cast<long>(Value(rs, 0)), 501);
+    EXPECT_EQ(Raw().Read(500)->name, "given");
+
+    // A key another row has: nothing is stored, and the edit stays to be
+    // corrected or cancelled.
+    rs->AddNew();
+    rs->GetFields()->GetItem(0L)->PutValue(500L);
+    try {
+        rs->Update();
+        ADD_FAILURE() << "stored a second row with key 500";
+    } catch (_com_error& e) {
+        EXPECT_EQ(e.Error(), E_FAIL);
+        EXPECT_EQ(DescriptionOf(e).rfind("The change breaks a rule of the table: ", 0), 0u) << DescriptionOf(e);
+    }
+    EXPECT_EQ(rs->GetEditMode(), adEditAdd);
+    rs->CancelUpdate();
+    EXPECT_EQ(Raw().Count(), 2);
+}
+
+TEST_P(RecordsetTest, WritesInATransactionAreStoredTogetherOrNotAtAll)
+{
+    _ConnectionPtr connection;
+    ASSERT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
+    connection->Open(db().ConnectionText().c_str(), "", "", adConnectUnspecified);
+    _RecordsetPtr rs = OpenRecordset(_variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true));
+    auto add = [&](const char* name) {
+        rs->AddNew();
+        rs->GetFields()->GetItem(1L)->PutValue(name);
+        rs->GetFields()->GetItem(4L)->AppendChunk(Chunk(Pattern(1000, 5)));
+        rs->Update();
+        return static_cast<long>(Value(rs, 0));
+    };
+
+    EXPECT_EQ(connection->BeginTrans(), 1);
+    const long first = add("one");
+    add("two");
+    // The connection sees its own writes; others see nothing yet.
+    EXPECT_TRUE(Seek(rs, first));
+    EXPECT_EQ(Raw().Count(), 0);
+    connection->RollbackTrans();
+    EXPECT_EQ(Raw().Count(), 0);
+    EXPECT_FALSE(Seek(rs, first));
+
+    connection->BeginTrans();
+    add("three");
+    add("four");
+    connection->CommitTrans();
+    EXPECT_EQ(Raw().Count(), 2);
+
+    // One at a time, and none to end without one.
+    connection->BeginTrans();
+    EXPECT_THROW(connection->BeginTrans(), _com_error);
+    connection->RollbackTrans();
+    for (auto end : {&_Connection::CommitTrans, &_Connection::RollbackTrans}) {
+        try {
+            (connection.GetInterfacePtr()->*end)();
+            ADD_FAILURE() << "ended a transaction that was not open";
+        } catch (_com_error& e) {
+            EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrIllegalOperation));
+            EXPECT_EQ(DescriptionOf(e), "No transaction is open on this connection.");
+        }
+    }
+}
+
+TEST_P(RecordsetTest, AnEditOfARowDeletedElsewhereFailsSayingSo)
+{
+    const long id = static_cast<long>(Raw().Insert({0, "gone", 1, std::nullopt, std::nullopt}));
+    _RecordsetPtr rs = OpenRecordset(Own());
+    ASSERT_TRUE(Seek(rs, id));
+    Raw().Exec("DELETE FROM RESTABLE");
+    rs->GetFields()->GetItem(1L)->PutValue("changed");
+    try {
+        rs->Update();
+        ADD_FAILURE() << "updated a row that is gone";
+    } catch (_com_error& e) {
+        EXPECT_EQ(e.Error(), E_FAIL);
+        EXPECT_EQ(DescriptionOf(e), "The record cannot be found for updating; another connection may have deleted it.");
+    }
+    rs->CancelUpdate();
+    try {
+        rs->Delete(adAffectCurrent);
+        ADD_FAILURE() << "deleted a row that is gone";
+    } catch (_com_error& e) {
+        EXPECT_EQ(DescriptionOf(e), "The record cannot be found for deleting; another connection may have deleted it.");
+    }
+    EXPECT_EQ(Raw().Count(), 0);
+}
+
+TEST_F(SqliteRecordsetTest, ATableWithoutAnIntegerKeyMovesByItsRowids)
 {
     {
         RawDb raw = db.Raw();
@@ -675,7 +955,7 @@ TEST_F(RecordsetTest, ATableWithoutAnIntegerKeyMovesByItsRowids)
     }
 }
 
-TEST_F(RecordsetTest, OnlyTheColumnThatIsTheRowsKeySaysSoAndGivesTheKeyAsItsValue)
+TEST_F(SqliteRecordsetTest, OnlyTheColumnThatIsTheRowsKeySaysSoAndGivesTheKeyAsItsValue)
 {
     // The engine makes a lone INTEGER PRIMARY KEY the rowid itself, except
     // when it keeps the key in an index of its own: then the column holds
@@ -713,7 +993,7 @@ TEST_F(RecordsetTest, OnlyTheColumnThatIsTheRowsKeySaysSoAndGivesTheKeyAsItsValu
     }
 }
 
-TEST_F(RecordsetTest, TheCatalogOpensAsATableThatListsTheTables)
+TEST_F(SqliteRecordsetTest, TheCatalogOpensAsATableThatListsTheTables)
 {
     db.Raw().Exec("CREATE TABLE NOTES (TEXT TEXT)");
     _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()),
@@ -725,117 +1005,76 @@ TEST_F(RecordsetTest, TheCatalogOpensAsATableThatListsTheTables)
     EXPECT_EQ(names, (std::vector<std::string>{"NOTES", "RESTABLE", "sqlite_sequence"}));
 }
 
-TEST_F(RecordsetTest, AClosedOrMissingObjectFailsAsACOMError)
+// A file's columns hold whatever kind of value was stored in them: a move
+// reads each as stored, and a large BLOB in a text column is read by kind and
+// size until it is asked for, as in the content column.
+TEST_F(SqliteRecordsetTest, ValuesOfAnotherKindThanTheirColumnsReadBackAsStored)
 {
-    // A null pointer.
-    _RecordsetPtr missing;
-    try {
-        missing->MoveFirst();
-        ADD_FAILURE() << "called through null";
-    } catch (_com_error& e) {
-        EXPECT_EQ(e.Error(), E_POINTER);
-        EXPECT_EQ(std::string(static_cast<const char*>(e.Description())), "");
-    }
-    EXPECT_THROW(missing.Release(), _com_error);
-
-    // A recordset whose Open failed stays closed, and says so every time.
-    _RecordsetPtr rs;
-    ASSERT_EQ(rs.CreateInstance("ADODB.Recordset"), S_OK);
-    EXPECT_THROW(rs->Open("SELECT * FROM RESTABLE",
-                          _variant_t(("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=" + db.Dir() + "/none.mdb").c_str()),
-                          adOpenDynamic, adLockOptimistic, adCmdText),
-                 _com_error);
-    EXPECT_EQ(rs->GetState(), adStateClosed);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            rs->GetadoEOF();
-            ADD_FAILURE() << "a closed recordset answered";
-        } catch (_com_error& e) {
-            EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrObjectClosed));
-            EXPECT_EQ(DescriptionOf(e), "Operation is not allowed when the object is closed.");
-            EXPECT_EQ(std::string(static_cast<const char*>(e.Source())), AFX_ADO_ERROR_SOURCE);
+    db.Raw().Exec("INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD, CONTENT) VALUES (1, x'00FF10', 'two', 'k', 'words');"
+                  "INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD, CONTENT) VALUES (2, zeroblob(100000), 2.5, NULL, 7)");
+    auto expectRows = [](const _RecordsetPtr& rs, long id) {
+        SCOPED_TRACE(id);
+        FieldsPtr fields = rs->GetFields();
+        if (id == 1) {
+            EXPECT_EQ(fields->GetItem(1L)->GetActualSize(), 3);
+            EXPECT_EQ(BytesOf(Value(rs, 1)), (Bytes{0x00, 0xFF, 0x10}));
+            EXPECT_EQ(Utf8Of(Value(rs, 2)), "two");
+            EXPECT_EQ(Utf8Of(Value(rs, 3)), "k");
+            EXPECT_EQ(fields->GetItem(4L)->GetActualSize(), 5);
+            EXPECT_EQ(Utf8Of(Value(rs, 4)), "words");
+        } else {
+            EXPECT_EQ(fields->GetItem(1L)->GetActualSize(), 100000);
+            EXPECT_EQ(BytesOf(Value(rs, 1)), Bytes(100000, 0));
+            _variant_t type = Value(rs, 2);
+            ASSERT_EQ(type.vt, VT_R8);
+            EXPECT_EQ(type.dblVal, 2.5);
+            EXPECT_EQ(Value(rs, 3).vt, VT_NULL);
+            _variant_t content = Value(rs, 4);
+            ASSERT_EQ(content.vt, VT_I4);
+            EXPECT_EQ(content.lVal, 7);
         }
-    }
-
-    // Fields outlive their recordset's opening but no longer answer.
-    db.Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
-    _RecordsetPtr open = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
-    FieldPtr field = open->GetFields()->GetItem(1L);
-    EXPECT_EQ(open->GetState(), adStateOpen);
-    open->Close();
-    EXPECT_EQ(open->GetState(), adStateClosed);
-    EXPECT_THROW(field->GetValue(), _com_error);
-    EXPECT_THROW(open->Close(), _com_error);
-}
-
-TEST_F(RecordsetTest, ClosingTheConnectionClosesItsRecordsets)
-{
-    db.Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
-    _ConnectionPtr connection;
-    ASSERT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
-    connection->Open(db.ConnectionText().c_str(), "", "", adConnectUnspecified);
-    _RecordsetPtr rs = OpenRecordset(_variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true));
-    EXPECT_EQ(rs->GetState(), adStateOpen);
-    connection->Close();
-    EXPECT_EQ(rs->GetState(), adStateClosed);
-    EXPECT_THROW(rs->MoveFirst(), _com_error);
-    // A closed connection cannot serve a new recordset.
-    _RecordsetPtr another;
-    another.CreateInstance(__uuidof(Recordset));
-    try {
-        another->Open("SELECT * FROM RESTABLE", _variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true),
-                      adOpenDynamic, adLockOptimistic, adCmdText);
-        ADD_FAILURE() << "opened on a closed connection";
-    } catch (_com_error& e) {
-        EXPECT_EQ(e.Error(), AdoErrorToHResult(adErrInvalidConnection));
-    }
-}
-
-TEST_F(RecordsetTest, SourcesItDoesNotUnderstandAreRefusedWithTheirText)
-{
-    const std::string notUnderstood =
-        "' is not understood: it must be SELECT * FROM <table>, optionally with WHERE <column> <operator> <value>.";
-    struct Refused {
-        const char* source;
-        HRESULT code;
-        std::string description;
     };
-    const Refused cases[] = {
-        {"SELECT NAME FROM RESTABLE", DB_E_ERRORSINCOMMAND,
-         "The recordset source 'SELECT NAME FROM RESTABLE" + notUnderstood},
-        {"SELECT * FROM RESTABLE ORDER BY NAME", DB_E_ERRORSINCOMMAND,
-         "The recordset source 'SELECT * FROM RESTABLE ORDER BY NAME" + notUnderstood},
-        {"DELETE FROM RESTABLE", DB_E_ERRORSINCOMMAND, "The recordset source 'DELETE FROM RESTABLE" + notUnderstood},
-        {"SELECT * FROM NOSUCHTABLE", DB_E_NOTABLE, "Cannot find the table 'NOSUCHTABLE' in the database."},
-        {"SELECT * FROM RESTABLE WHERE NOSUCH=1", AdoErrorToHResult(adErrInvalidArgument),
-         "The table 'RESTABLE' has no column 'NOSUCH'."},
-    };
-    for (const Refused& c : cases) {
-        SCOPED_TRACE(c.source);
-        _RecordsetPtr rs;
-        rs.CreateInstance(__uuidof(Recordset));
-        try {
-            rs->Open(c.source, _variant_t(db.ConnectionText().c_str()), adOpenDynamic, adLockOptimistic, adCmdText);
-            ADD_FAILURE() << "opened";
-        } catch (_com_error& e) {
-            EXPECT_EQ(e.Error(), c.code);
-            EXPECT_EQ(DescriptionOf(e), c.description);
-        }
-        EXPECT_EQ(rs->GetState(), adStateClosed);
+    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    long id = 0;
+    for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext())
+        expectRows(rs, ++id);
+    EXPECT_EQ(id, 2);
+    for (long seek : {2L, 1L}) {
+        ASSERT_TRUE(Seek(rs, seek));
+        expectRows(rs, seek);
     }
 }
 
-TEST_F(RecordsetTest, AReadOnlyLockRefusesEdits)
+// The process read counter counts file reads, not what comes over a socket.
+TEST_F(SqliteRecordsetTest, AWalkReadsNoContentBytesFromTheFile)
 {
-    long long id = db.Raw().Insert({0, "x", 1, std::nullopt, std::nullopt});
-    _RecordsetPtr rs;
-    rs.CreateInstance(__uuidof(Recordset));
-    rs->Open("SELECT * FROM RESTABLE", _variant_t(db.ConnectionText().c_str()), adOpenDynamic, adLockReadOnly,
-             adCmdText);
-    EXPECT_THROW(rs->AddNew(), _com_error);
-    EXPECT_THROW(rs->GetFields()->GetItem(1L)->PutValue("y"), _com_error);
-    EXPECT_THROW(rs->Delete(adAffectCurrent), _com_error);
-    EXPECT_EQ(db.Raw().Read(id)->name, "x");
+    {
+        RawDb raw = db.Raw();
+        for (int i = 0; i < 8; ++i)
+            raw.Insert({0, "n" + std::to_string(i), 2, "k", Pattern(kMiB, static_cast<unsigned>(i))});
+    }
+    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()), "SELECT * FROM RESTABLE WHERE [TYPE]=2");
+    std::optional<long long> before = BytesReadByProcess();
+    if (!before)
+        GTEST_SKIP() << "the process's read counter is not available";
+    int rows = 0;
+    for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext()) {
+        Value(rs, 0);
+        Value(rs, 1);
+        Value(rs, 3);
+        EXPECT_EQ(rs->GetFields()->GetItem(4L)->GetActualSize(), kMiB);
+        ++rows;
+    }
+    std::optional<long long> walked = BytesReadByProcess();
+    EXPECT_EQ(rows, 8);
+    ASSERT_TRUE(walked);
+    EXPECT_LT(*walked - *before, kMiB);
+    // Reading one content does cost its bytes, so the walk's figure means something.
+    rs->MoveFirst();
+    EXPECT_EQ(BytesOf(Value(rs, 4)), Pattern(kMiB, 0));
+    std::optional<long long> read = BytesReadByProcess();
+    ASSERT_TRUE(read);
+    EXPECT_GE(*read - *walked, kMiB);
 }
 
 } // namespace

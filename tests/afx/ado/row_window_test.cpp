@@ -107,10 +107,11 @@ TEST_F(RowWindowTest, AWalkReadsManyRowsInOneQueryAndTheirFieldsInNone)
         events = counter.Count();
     }
     EXPECT_EQ(walked, IdsRange(1, 200));
-    // The first row; then rows 2-65, 66-129, 130-193 and 194-200, each
-    // read ahead in one query; then the query that finds no row after 200.
+    // The first row; then rows 2-65 read ahead in one query, and, as the
+    // walk used them all while they were fresh, twice as many in the next
+    // (66-193), then 194-200; then the query that finds no row after 200.
     static_assert(afx::internal::RowWindow::kRowsAhead == 64);
-    EXPECT_EQ(events, 6);
+    EXPECT_EQ(events, 5);
 }
 
 // A write through the recordset's own connection, by any of its users,
@@ -360,6 +361,35 @@ TEST_F(RowWindowTest, ContentOfAFoundRowReadsTheSameWhateverItsSize)
         Value(rs, 1);
         EXPECT_EQ(BytesOf(field->GetChunk(piece)), first);
     }
+}
+
+// A walk that uses up the rows it read ahead while they are fresh reads
+// twice as many the next time; one that lets them grow old starts again
+// from a few.
+TEST_F(RowWindowTest, TheRowsReadAheadGrowWhileTheyAreUsedUpAndShrinkWhenTheyGrowOld)
+{
+    Fill(IdsRange(1, 1000));
+    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    EngineEvents counter;
+    // Queries asked for while the walk moves on to the row of that ID.
+    auto walkTo = [&](long id) {
+        counter.Take();
+        while (static_cast<long>(Value(rs, 0)) < id)
+            rs->MoveNext();
+        return counter.Count();
+    };
+    rs->MoveFirst();
+    EXPECT_EQ(walkTo(65), 2);  // the first row, then 2-65
+    EXPECT_EQ(walkTo(193), 1); // 66-193
+    EXPECT_EQ(walkTo(200), 1); // 194-449, of which it uses a few
+    clock.LetRowsAheadGrowOld();
+    EXPECT_EQ(walkTo(264), 1); // 201-264: a few again
+    EXPECT_EQ(walkTo(265), 1); // 265-392
+    EXPECT_EQ(walkTo(392), 0);
+    // Another move starts the next walk with a few too.
+    rs->MoveFirst();
+    EXPECT_EQ(walkTo(65), 2); // the first row, then 2-65
+    EXPECT_EQ(walkTo(66), 1);
 }
 
 // Edits of a row whose values were read with it: pending values show, and

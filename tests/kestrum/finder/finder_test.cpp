@@ -31,6 +31,7 @@
 #include "tests/support/dialog_driving.h"
 #include "tests/support/library_items.h"
 #include "tests/support/modal.h"
+#include "tests/support/postgresql_server.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/rendering.h"
@@ -591,6 +592,63 @@ TEST_F(FinderTest, ANullLibraryListsTheDatabaseAlone)
     });
     EXPECT_EQ(rows, std::vector<std::string>{"95|Globe|"});
     EXPECT_EQ(local, nullptr);
+}
+
+// A team's finder: the Resource.mdb beside the program is a data link file
+// that names a database on a PostgreSQL server.
+class FinderOnPostgreSQL : public FinderTest {
+protected:
+    void SetUp() override
+    {
+        std::string whyNot;
+        m_server = testpg::FindServer(&whyNot);
+        if (!m_server)
+            GTEST_SKIP() << whyNot;
+        m_serverDb = std::make_unique<testpg::ServerResourceDatabase>(*m_server);
+        std::ofstream(m_beside.Path()) << "[oledb]\n; Everything after this line is an OLE DB initstring\n"
+                                       << m_serverDb->ConnectionText() << "\n";
+    }
+
+    std::optional<testpg::Server> m_server;
+    std::unique_ptr<testpg::ServerResourceDatabase> m_serverDb;
+};
+
+TEST_F(FinderOnPostgreSQL, FillsFromTheServerThroughTheLinkFileAndShowsTheChosenRowsIcon)
+{
+    const std::string icon = FileContent(std::string(KESTRUM_TEST_DATA) + "/icons/multi.ico");
+    testpg::RawPg raw = m_serverDb->Raw();
+    const DWORD globe = static_cast<DWORD>(raw.Insert({0, "Globe", RESTYPE_ICON, "world", Bytes(icon)}));
+    raw.Insert({0, "Arrow", RESTYPE_CURSOR, "world pointer", Bytes("a")});
+    const DWORD star = static_cast<DWORD>(raw.Insert({0, "Star", RESTYPE_ICON, "sky", Bytes(icon)}));
+    const DWORD greeting =
+        static_cast<DWORD>(raw.Insert({0, "Gr\u00FC\u00DFe", RESTYPE_ICON, "World map", Bytes(icon)}));
+    AddItem(RESTYPE_ICON, "Logo", "brand");
+
+    CTestFinder finder(&m_library, 0);
+    finder.showIcons = true;
+    std::vector<std::string> rows, filtered;
+    CZELResItem* fetched = nullptr;
+    const INT_PTR result = Run(finder, [&](QWidget*) {
+        rows = Rows(finder);
+        TypeKeyword(finder, "WORLD");
+        QCoreApplication::processEvents();
+        filtered = Rows(finder);
+        ClickRow(finder, 1);
+        fetched = finder.Fetch(greeting);
+        Click(finder, IDOK);
+    });
+    const std::string globeRow = std::to_string(globe) + "|Globe|world";
+    const std::string greetingRow = std::to_string(greeting) + "|Gr\u00FC\u00DFe|World map";
+    EXPECT_EQ(rows, (std::vector<std::string>{globeRow, std::to_string(star) + "|Star|sky", greetingRow,
+                                              "0x80000000|Logo|brand"}));
+    EXPECT_EQ(filtered, (std::vector<std::string>{globeRow, greetingRow, "0x80000000|Logo|brand"}));
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(finder.GetSelectedID(), greeting);
+    EXPECT_EQ(finder.selections.back().dwID, greeting);
+    ASSERT_NE(fetched, nullptr);
+    EXPECT_EQ(fetched->GetName(), "Gr\u00FC\u00DFe");
+    EXPECT_EQ(fetched->GetDataSize(), icon.size());
+    delete fetched; // a database item is the caller's
 }
 
 TEST_F(FinderTest, AScreenReaderHearsEachControlsName)

@@ -30,6 +30,7 @@
 #include "tests/support/dialog_driving.h"
 #include "tests/support/library_items.h"
 #include "tests/support/modal.h"
+#include "tests/support/postgresql_server.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/recording_program.h"
 #include "tests/support/resource_db.h"
@@ -711,6 +712,43 @@ TEST_F(SharedPageFailures, AMissingDatabaseShowsTheChineseBoxAtEveryFillAndAddFa
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(add.text, "Add record to database fail!");
     EXPECT_FALSE(std::filesystem::exists(m_beside.Path())) << "no database was made";
+}
+
+
+// A team's shared sheet: the Resource.mdb beside the program is a data link
+// file that names a database on a PostgreSQL server.
+class SharedPageOnPostgreSQL : public testpg::ServerDatabaseTest {
+protected:
+    SharedPageOnPostgreSQL() : m_beside(nullptr) { TestApplication(); }
+    void SetUp() override
+    {
+        ServerDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::ofstream(m_beside.Path()) << "[oledb]\n" << db->ConnectionText() << "\n";
+    }
+
+    DatabaseBeside m_beside;
+};
+
+TEST_F(SharedPageOnPostgreSQL, FillsFromTheServerThroughTheLinkFileAndFiltersByKeyword)
+{
+    testpg::RawPg raw = db->Raw();
+    const long long one = raw.Insert({0, "One", RESTYPE_ICON, "xxabcxx", Bytes("1")});
+    raw.Insert({0, "Arrow", RESTYPE_CURSOR, "abc", Bytes("c")});
+    const long long two = raw.Insert({0, "Gr\u00FC\u00DFe", RESTYPE_ICON, "zzz", Bytes("2")});
+    std::vector<std::string> all, filtered;
+    RunConfig(
+        CSharedKestrum::Config,
+        [&](SheetView& sheet) {
+            all = Rows(sheet.Page());
+            TypeKeyword(sheet.Page(), "ABC");
+            filtered = Rows(sheet.Page());
+        },
+        IDCANCEL);
+    const std::string oneRow = std::to_string(one) + "|One|xxabcxx";
+    EXPECT_EQ(all, (std::vector<std::string>{oneRow, std::to_string(two) + "|Gr\u00FC\u00DFe|zzz"}));
+    EXPECT_EQ(filtered, std::vector<std::string>{oneRow});
 }
 
 } // namespace
