@@ -4,8 +4,8 @@
 # pkg-config files) and depends on kestrum of the same version.
 #
 # The runtime package's dependencies are worked out from its binaries by
-# dpkg-shlibdeps, so they follow what the libraries link (Qt 6, SQLite, the
-# C++ runtime) without a list to keep.
+# dpkg-shlibdeps, so they follow what the libraries link (Qt 6, SQLite, libpq,
+# the C++ runtime) without a list to keep.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrum)
 set(CPACK_PACKAGE_VENDOR "Kestrum developers")
@@ -44,8 +44,8 @@ function(kestrum_make_packages)
   set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "Resource library for Linux desktop applications
 Kestrum keeps media resources (icons, cursors, images, GIF animations,
 video, Flash movies, HTML archives) in libraries stored inside a host's
-documents and in a shared SQLite database. This package holds the shared
-libraries libkestrum and libafx and ${programs}.")
+documents and in a shared database, an SQLite file or a PostgreSQL
+server. This package holds the shared libraries libkestrum and libafx and ${programs}.")
   include(CPack)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestrum_make_packages)
