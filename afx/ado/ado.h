@@ -61,6 +61,7 @@
 // the same. The objects belong to the thread that uses them.
 #pragma once
 
+#include "afx/core/string.h"
 #include "afx/ole/com_ptr.h"
 #include "afx/ole/dispatch.h"
 #include "afx/ole/variant.h"
@@ -219,6 +220,12 @@ struct Field : public IDispatch {
     // real, VT_BSTR for text, VT_ARRAY|VT_UI1 for binary data, VT_NULL for
     // NULL. During an edit, the value the edit gives the column.
     virtual _variant_t GetValue() = 0;
+    // When GetValue would give text: that text in the ANSI code page, as
+    // its BSTR converts (zero bytes included), into text, and TRUE. For
+    // NULL and for values of other kinds: text empty, and FALSE. A list
+    // that reads texts by the thousand reads them so without a BSTR each,
+    // and text keeps its buffer from call to call.
+    virtual BOOL GetText(CString& text) = 0;
     // Changes the column in the current edit, starting one on the current
     // row if none is pending. Strings, integers, doubles, byte arrays and
     // null are taken. The column that is the row's key may be given a value

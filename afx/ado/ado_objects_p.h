@@ -113,6 +113,7 @@ public:
     // generation tells whether the caller was made for the present opening.
     const TableShape& Shape(unsigned generation) const;
     _variant_t ColumnValue(unsigned generation, int column);
+    BOOL ColumnText(unsigned generation, int column, CString& text);
     void PutColumnValue(unsigned generation, int column, const _variant_t& value);
     long ColumnActualSize(unsigned generation, int column);
     _variant_t ColumnChunk(unsigned generation, int column, long length);
@@ -135,6 +136,10 @@ private:
     void StorePendingEdit(OpenState& state);
     PendingEdit& BeginEdit(OpenState& state, int column);
     long long EditKey(const OpenState& state) const;
+    // The value a field of the column shows: the pending edit's, the
+    // current row's as its move read it, or read now. scratch holds a value
+    // that lives nowhere else.
+    const SqlValue& ShownValue(unsigned generation, int column, SqlValue& scratch);
 
     std::unique_ptr<OpenState> m_state;
     _com_ptr_t<ConnectionObject> m_connection;
@@ -157,6 +162,7 @@ class FieldObject final : public AdoObject<Field> {
 public:
     FieldObject(RecordsetObject* recordset, unsigned generation, int column);
     _variant_t GetValue() override;
+    BOOL GetText(CString& text) override;
     void PutValue(const _variant_t& value) override;
     long GetActualSize() override;
     _variant_t GetChunk(long Length) override;
@@ -174,6 +180,9 @@ private:
 
 // Values between the engine and variants.
 _variant_t VariantFromSql(const SqlValue& value);
+// Text (UTF-8) as 8-bit text in the ANSI code page, as a BSTR of it would
+// convert.
+void AnsiFromUtf8(const std::string& text, CString& ansi);
 // Raises AdoFailure (adErrDataConversion) for a kind a column cannot hold.
 SqlValue SqlFromVariant(const VARIANT& value);
 std::string Utf8FromBstr(const _bstr_t& text);

@@ -47,6 +47,24 @@ _variant_t TextVariant(const std::string& text)
 
 } // namespace
 
+void AnsiFromUtf8(const std::string& text, CString& ansi)
+{
+    // ASCII reads the same in every code page this framework meets; other
+    // text goes the way of a BSTR, so that malformed bytes come out as they
+    // would from GetValue.
+    auto assign = [&ansi](std::string_view bytes) {
+        if (bytes.size() > INT_MAX)
+            _com_issue_error(E_OUTOFMEMORY);
+        char* out = ansi.GetBufferSetLength(static_cast<int>(bytes.size()));
+        if (!bytes.empty())
+            std::memcpy(out, bytes.data(), bytes.size());
+    };
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        assign(text);
+    else
+        assign(AfxWideToMultiByte(AfxMultiByteToWide(text, CP_UTF8)));
+}
+
 _variant_t VariantFromSql(const SqlValue& value)
 {
     if (const long long* i = std::get_if<long long>(&value)) {
@@ -153,6 +171,11 @@ FieldObject::FieldObject(RecordsetObject* recordset, unsigned generation, int co
 _variant_t FieldObject::GetValue()
 {
     return Call([&] { return m_recordset->ColumnValue(m_generation, m_column); });
+}
+
+BOOL FieldObject::GetText(CString& text)
+{
+    return Call([&] { return m_recordset->ColumnText(m_generation, m_column, text); });
 }
 
 void FieldObject::PutValue(const _variant_t& value)

@@ -469,29 +469,47 @@ long long RecordsetObject::EditKey(const OpenState& state) const
     return state.edit.mode == adEditAdd ? kNewRowKey : state.cursor.Key();
 }
 
-_variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
+const SqlValue& RecordsetObject::ShownValue(unsigned generation, int column, SqlValue& scratch)
 {
     OpenState& state = Opened(generation);
     state.chunks.Reset();
     auto pending = state.edit.values.find(column);
     if (pending != state.edit.values.end())
-        return VariantFromSql(pending->second);
+        return pending->second;
     if (state.edit.mode == adEditAdd)
-        return afx::internal::NullVariant();
+        return scratch = SqlNull{};
     state.RequireRow();
     // The key column holds the row's key, which the cursor already has:
     // asking the database would cost a read transaction for nothing.
     if (state.shape.columns[static_cast<size_t>(column)].isRowKey)
-        return VariantFromSql(SqlValue(state.cursor.Key()));
+        return scratch = SqlValue(state.cursor.Key());
     state.Asked(column);
     const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
     if (stored.value)
-        return VariantFromSql(*stored.value);
+        return *stored.value;
     // Left in the database when the row was read (binary data).
     std::optional<SqlValue> value = state.table->Value(state.cursor.Key(), column);
     if (!value)
         AdoFail(adErrNoCurrentRecord);
-    return VariantFromSql(*value);
+    return scratch = std::move(*value);
+}
+
+_variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
+{
+    SqlValue scratch;
+    return VariantFromSql(ShownValue(generation, column, scratch));
+}
+
+BOOL RecordsetObject::ColumnText(unsigned generation, int column, CString& text)
+{
+    SqlValue scratch;
+    const std::string* utf8 = std::get_if<std::string>(&ShownValue(generation, column, scratch));
+    if (!utf8) {
+        text.Empty();
+        return FALSE;
+    }
+    AnsiFromUtf8(*utf8, text);
+    return TRUE;
 }
 
 PendingEdit& RecordsetObject::BeginEdit(OpenState& state, int column)

@@ -2,6 +2,7 @@
 
 #include "afx/ui/list_view_model_p.h"
 #include "afx/ui/list_view_p.h"
+#include "afx/ui/window_handles_p.h"
 
 using afx::internal::ListView;
 
@@ -49,7 +50,13 @@ CListCtrl::~CListCtrl() = default;
 
 ListView* CListCtrl::View() const
 {
-    return qobject_cast<ListView*>(afx::internal::WidgetOf(this));
+    const std::uint64_t dead = afx::internal::DeadWindowCount();
+    if (m_pView && m_hWnd == m_hViewWnd && dead == m_nDeadWindows)
+        return m_pView;
+    m_pView = qobject_cast<ListView*>(afx::internal::WidgetOf(this));
+    m_hViewWnd = m_hWnd;
+    m_nDeadWindows = dead;
+    return m_pView;
 }
 
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)

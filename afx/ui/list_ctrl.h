@@ -15,6 +15,8 @@
 // same calls. A CListCtrl without a window answers 0, -1, FALSE or null.
 #pragma once
 
+#include <cstdint>
+
 #include "afx/core/collections.h"
 #include "afx/core/string.h"
 #include "afx/ui/image_list.h"
@@ -102,4 +104,9 @@ private:
     afx::internal::ListView* View() const;
 
     CImageList* m_pImageLists[3];
+    // The view last found for m_hWnd, kept while no window dies: a fill
+    // calls on the list three times a row.
+    mutable afx::internal::ListView* m_pView = nullptr;
+    mutable HWND m_hViewWnd = nullptr;
+    mutable std::uint64_t m_nDeadWindows = 0;
 };

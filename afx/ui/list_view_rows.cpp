@@ -29,6 +29,37 @@ std::string_view PackedTexts::Get(int nSubItem) const
     return text;
 }
 
+// A block holds as many bytes as Capacity(used) for the bytes it used when
+// it was made. Capacity is a step function (kSmallestBlock, then steps of
+// kBlockStep), so any size up to that many bytes gives the same capacity
+// again: the block's room is known from what it holds, with no field for it,
+// and never overstated after a text shrank. The smallest block takes a row's
+// ID, name and keyword as a fill sets them one after another, so that a row
+// costs one allocation, not one per text.
+std::size_t PackedTexts::Capacity(std::size_t used)
+{
+    if (used <= kSmallestBlock)
+        return kSmallestBlock;
+    return kSmallestBlock + (used - kSmallestBlock + kBlockStep - 1) / kBlockStep * kBlockStep;
+}
+
+std::size_t PackedTexts::UsedBytes() const
+{
+    const int count = Count();
+    if (count == 0)
+        return 0;
+    const char* walk = m_block.get() + kCountBytes;
+    for (int i = 0; i < count; ++i)
+        walk += std::strlen(walk) + 1;
+    return static_cast<std::size_t>(walk - m_block.get());
+}
+
+void PackedTexts::SetCount(char* block, int count)
+{
+    block[0] = static_cast<char>(count & 0xFF);
+    block[1] = static_cast<char>((count >> 8) & 0xFF);
+}
+
 bool PackedTexts::Set(int nSubItem, std::string_view text)
 {
     if (nSubItem < 0 || nSubItem >= kMaxSubItems)
@@ -37,6 +68,22 @@ bool PackedTexts::Set(int nSubItem, std::string_view text)
     const int count = Count();
     if (nSubItem >= count && text.empty())
         return true; // unset texts are empty already
+
+    // A text after the last one (as a fill sets them) goes in place when
+    // the block has room: empty texts up to it, then the text.
+    if (nSubItem >= count && m_block) {
+        const std::size_t used = UsedBytes();
+        const std::size_t needed = used + static_cast<std::size_t>(nSubItem - count) + text.size() + 1;
+        if (needed <= Capacity(used)) {
+            char* out = m_block.get() + used;
+            std::memset(out, 0, static_cast<std::size_t>(nSubItem - count));
+            out += nSubItem - count;
+            std::memmove(out, text.data(), text.size()); // the text may be one of this block's
+            out[text.size()] = '\0';
+            SetCount(m_block.get(), nSubItem + 1);
+            return true;
+        }
+    }
 
     // The texts after the change, in order: the old ones, with this one in
     // its place.
@@ -69,9 +116,8 @@ bool PackedTexts::Set(int nSubItem, std::string_view text)
 
     // The new block is built before the old one, which the text may point
     // into, goes.
-    std::unique_ptr<char[]> block(new char[keptBytes]);
-    block[0] = static_cast<char>(kept & 0xFF);
-    block[1] = static_cast<char>((kept >> 8) & 0xFF);
+    std::unique_ptr<char[]> block(new char[Capacity(keptBytes)]);
+    SetCount(block.get(), kept);
     char* out = block.get() + kCountBytes;
     walk = old;
     for (int i = 0; i < kept; ++i) {

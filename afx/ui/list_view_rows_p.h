@@ -20,8 +20,8 @@
 namespace afx::internal {
 
 // The texts of a row's sub-items (0 is the item's label), kept in one block:
-// a 16-bit count, then each text followed by a zero byte. A row whose texts
-// are all empty holds no block.
+// a 16-bit count, then each text followed by a zero byte, then room to add
+// texts in place. A row whose texts are all empty holds no block.
 class PackedTexts {
 public:
     // Sub-item numbers run from 0 to kMaxSubItems - 1.
@@ -34,7 +34,13 @@ public:
     bool Set(int nSubItem, std::string_view text);
 
 private:
+    static constexpr std::size_t kSmallestBlock = 40;
+    static constexpr std::size_t kBlockStep = 16;
+
+    static std::size_t Capacity(std::size_t used);
+    static void SetCount(char* block, int count);
     int Count() const;
+    std::size_t UsedBytes() const;
 
     std::unique_ptr<char[]> m_block;
 };

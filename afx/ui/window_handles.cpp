@@ -25,6 +25,7 @@ struct Table {
     std::unordered_map<HWND, Record> records;
     std::unordered_map<const QWidget*, HWND> handles;
     std::uintptr_t lastHandle = 0xFFFF;
+    std::uint64_t dead = 0;
 };
 
 Table& Windows()
@@ -51,6 +52,7 @@ void Forget(HWND hWnd)
         return;
     Record record = std::move(it->second);
     table.records.erase(it);
+    ++table.dead;
     table.handles.erase(record.widget);
     QObject::disconnect(record.watch);
     if (record.temporary)
@@ -63,6 +65,11 @@ void Forget(HWND hWnd)
 }
 
 } // namespace
+
+std::uint64_t DeadWindowCount()
+{
+    return Windows().dead;
+}
 
 HWND RegisterWindow(QWidget* pWidget, int nID, DWORD dwStyle, DWORD dwExStyle)
 {

@@ -3,6 +3,8 @@
 // Framework-internal; the window code's side of afx/ui/wnd_p.h.
 #pragma once
 
+#include <cstdint>
+
 #include "afx/ui/wnd_p.h"
 
 namespace afx::internal {
@@ -12,6 +14,11 @@ struct WindowFacts {
     DWORD dwStyle = 0;
     DWORD dwExStyle = 0;
 };
+
+// How many handles have died so far: a widget found for a handle stays
+// that handle's widget while this count stays the same (handles are never
+// reused), so a control may keep it instead of looking it up each call.
+std::uint64_t DeadWindowCount();
 
 // The facts of a live handle; FALSE for a null or dead one.
 BOOL GetWindowFacts(HWND hWnd, WindowFacts* pFacts);

@@ -68,8 +68,10 @@ CString ResourceIDText(DWORD dwID, ResourceSource source)
         source == ResourceSource::Library
             ? std::to_chars(begin, std::end(text), static_cast<unsigned>(dwID), 16)
             : std::to_chars(begin, std::end(text), static_cast<int>(dwID));
-    for (char* p = begin; p < written.ptr; ++p)
-        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if (source == ResourceSource::Library) { // hexadecimal digits in upper case
+        for (char* p = begin; p < written.ptr; ++p)
+            *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
     return CString(text, static_cast<int>(written.ptr - text));
 }
 
@@ -142,8 +144,8 @@ void ForEachMatchingRow(const _RecordsetPtr& pRecordset, CString& strFilter,
     ListedRow row{};
     std::string keyword, name;
     while (!pRecordset->GetadoEOF()) {
-        row.strKeyword = fields.Keyword();
-        row.strName = fields.Name();
+        fields.ReadKeyword(row.strKeyword);
+        fields.ReadName(row.strName);
         // An empty filter matches every row, lower-cased or not.
         if (filter.empty() || Lowered(row.strKeyword, keyword).find(filter) != std::string_view::npos ||
             Lowered(row.strName, name).find(filter) != std::string_view::npos) {

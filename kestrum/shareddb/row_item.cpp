@@ -2,10 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 #include "afx/ole/com_error.h"
-#include "afx/win32/codepage.h"
 
 namespace {
 
@@ -33,16 +31,20 @@ DWORD IntegerPayload(const _variant_t& value)
     }
 }
 
-// The text of a string value in the process's code page; empty for NULL
-// and for values of other kinds.
-CString TextOf(const _variant_t& value)
+// The field's text in the process's code page, up to its first zero byte
+// as the text's C-string form would end; empty for NULL and for values of
+// other kinds. text keeps its buffer from row to row.
+void ReadText(const FieldPtr& pField, CString& text)
 {
-    if (value.vt != VT_BSTR || !value.bstrVal)
-        return CString();
-    // Up to the first zero unit, as the text's C-string form would end.
-    std::u16string_view text(value.bstrVal, SysStringLen(value.bstrVal));
-    text = text.substr(0, text.find(u'\0'));
-    return CString(AfxWideToMultiByte(text));
+    if (pField->GetText(text) && std::memchr(text.GetString(), '\0', static_cast<size_t>(text.GetLength())))
+        text.ReleaseBuffer();
+}
+
+CString TextOf(const FieldPtr& pField)
+{
+    CString text;
+    ReadText(pField, text);
+    return text;
 }
 
 void PutText(const _RecordsetPtr& pRecordset, long nPosition, const CString& text)
@@ -91,9 +93,9 @@ CZELResItem* ItemFromCurrentRow(const _RecordsetPtr& pRecordset)
 {
     auto pItem = std::make_unique<CZELResItem>();
     pItem->SetID(IntegerPayload(Column(pRecordset, kID)->GetValue()));
-    pItem->SetName(TextOf(Column(pRecordset, kName)->GetValue()));
+    pItem->SetName(TextOf(Column(pRecordset, kName)));
     pItem->SetType(IntegerPayload(Column(pRecordset, kType)->GetValue()));
-    pItem->SetKeyword(TextOf(Column(pRecordset, kKeyword)->GetValue()));
+    pItem->SetKeyword(TextOf(Column(pRecordset, kKeyword)));
 
     FieldPtr pContent = Column(pRecordset, kContent);
     long nSize = pContent->GetActualSize();
@@ -128,14 +130,14 @@ DWORD CListingFields::ID() const
     return IntegerPayload(m_pID->GetValue());
 }
 
-CString CListingFields::Name() const
+void CListingFields::ReadName(CString& strName) const
 {
-    return TextOf(m_pName->GetValue());
+    ReadText(m_pName, strName);
 }
 
-CString CListingFields::Keyword() const
+void CListingFields::ReadKeyword(CString& strKeyword) const
 {
-    return TextOf(m_pKeyword->GetValue());
+    ReadText(m_pKeyword, strKeyword);
 }
 
 void AddItemRow(const _RecordsetPtr& pRecordset, CZELResItem* pItem)

@@ -21,9 +21,10 @@ public:
 
     // The 32-bit payload of the ID, whatever the value's kind.
     DWORD ID() const;
-    // The texts; empty for NULL and for values that are no text.
-    CString Name() const;
-    CString Keyword() const;
+    // The texts, into strings kept from row to row; empty for NULL and for
+    // values that are no text.
+    void ReadName(CString& strName) const;
+    void ReadKeyword(CString& strKeyword) const;
 
 private:
     FieldPtr m_pID;

@@ -76,6 +76,25 @@ void ExpectText(const _variant_t& value, const std::optional<std::string>& expec
     EXPECT_EQ(Utf8Of(value), *expected) << what;
 }
 
+// GetText gives what GetValue gives when that is text, converted to the
+// ANSI code page as its BSTR converts; nothing for any other value. The
+// string it fills starts with text of its own, which must not stay.
+void ExpectTextAsValueGives(const FieldPtr& field, const char* what)
+{
+    const _variant_t value = field->GetValue();
+    CString text("left over from an earlier row");
+    const BOOL isText = field->GetText(text);
+    if (value.vt != VT_BSTR) {
+        EXPECT_FALSE(isText) << what;
+        EXPECT_TRUE(text.IsEmpty()) << what;
+        return;
+    }
+    EXPECT_TRUE(isText) << what;
+    EXPECT_EQ(std::string(text.GetString(), static_cast<size_t>(text.GetLength())),
+              AfxWideToMultiByte(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))))
+        << what;
+}
+
 // A trace event that opens a stored value through the engine's own handle
 // to stream it (SQLite's incremental reading).
 bool OpensAStream(const std::string& event)
@@ -160,7 +179,36 @@ TEST_P(RecordsetTest, EveryKindOfRowReadsBackAsTypedValues)
             EXPECT_EQ(whole.vt, VT_NULL);
         else
             EXPECT_EQ(BytesOf(whole), *c.content);
+
+        for (long column = 0; column < 5; ++column)
+            ExpectTextAsValueGives(rs->GetFields()->GetItem(column), ("column " + std::to_string(column)).c_str());
     }
+}
+
+TEST_P(RecordsetTest, GetTextReadsAnEditsTextsAsGetValueDoes)
+{
+    const long long id = Raw().Insert({0, std::string("name"), 2, std::string("keyword"), std::nullopt});
+    _RecordsetPtr rs = OpenRecordset(Own());
+    FieldsPtr fields = rs->GetFields();
+    // An edit's values, before they are stored, and a new row's.
+    ASSERT_TRUE(Seek(rs, static_cast<long>(id)));
+    fields->GetItem(1L)->PutValue(_variant_t("edited \u00E9"));
+    fields->GetItem(3L)->PutValue(_variant_t());
+    ExpectTextAsValueGives(fields->GetItem(1L), "an edited name");
+    ExpectTextAsValueGives(fields->GetItem(3L), "a keyword edited to NULL");
+    rs->CancelUpdate();
+    rs->AddNew();
+    ExpectTextAsValueGives(fields->GetItem(1L), "a new row's name");
+    fields->GetItem(1L)->PutValue(_variant_t("new"));
+    CString text;
+    EXPECT_TRUE(fields->GetItem(1L)->GetText(text));
+    EXPECT_EQ(text, "new");
+    rs->CancelUpdate();
+
+    // Past the last row there is no value to read.
+    rs->MoveLast();
+    rs->MoveNext();
+    EXPECT_THROW(fields->GetItem(1L)->GetText(text), _com_error);
 }
 
 TEST_P(RecordsetTest, EveryKindOfRowIsStoredAsWritten)
@@ -1037,12 +1085,29 @@ TEST_F(SqliteRecordsetTest, ValuesOfAnotherKindThanTheirColumnsReadBackAsStored)
     _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
     long id = 0;
     for (rs->MoveFirst(); !AtEof(rs); rs->MoveNext())
+    {
         expectRows(rs, ++id);
+        for (long column = 0; column < 5; ++column)
+            ExpectTextAsValueGives(rs->GetFields()->GetItem(column), ("column " + std::to_string(column)).c_str());
+    }
     EXPECT_EQ(id, 2);
     for (long seek : {2L, 1L}) {
         ASSERT_TRUE(Seek(rs, seek));
         expectRows(rs, seek);
     }
+}
+
+TEST_F(SqliteRecordsetTest, GetTextReadsMalformedTextAndZeroBytesAsGetValueDoes)
+{
+    db.Raw().Exec("INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD) VALUES (1, CAST(x'41FF42C3' AS TEXT), 2, "
+                  "CAST(x'6100622E' AS TEXT))");
+    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    rs->MoveFirst();
+    ExpectTextAsValueGives(rs->GetFields()->GetItem(1L), "text that is no UTF-8");
+    ExpectTextAsValueGives(rs->GetFields()->GetItem(3L), "text with a zero byte");
+    CString keyword;
+    rs->GetFields()->GetItem(3L)->GetText(keyword);
+    EXPECT_EQ(keyword.GetLength(), 4);
 }
 
 // The process read counter counts file reads, not what comes over a socket.

@@ -66,6 +66,45 @@ TEST(PackedTexts, ATextMaySetFromTheRowsOwnTexts)
     EXPECT_EQ(texts.Get(2), "label");
 }
 
+TEST(PackedTexts, KeepsEveryTextThroughAnyMixOfAppendsAndChanges)
+{
+    // Texts added after the last one go into the block's spare room when
+    // they fit; others rebuild the block. Either way every text reads back
+    // as a plain vector of strings says it should.
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        PackedTexts texts;
+        std::vector<std::string> expected(8);
+        for (int step = 0; step < 40; ++step) {
+            const int subItem = static_cast<int>(random() % expected.size());
+            const std::string text(random() % 4 == 0 ? 0 : random() % 30, static_cast<char>('a' + step % 26));
+            SCOPED_TRACE(testing::Message() << "round " << round << ", step " << step << ": sub-item " << subItem
+                                            << " takes " << text.size() << " bytes");
+            ASSERT_TRUE(texts.Set(subItem, text));
+            expected[static_cast<size_t>(subItem)] = text;
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(texts.Get(static_cast<int>(i)), expected[i]) << "sub-item " << i;
+        }
+    }
+}
+
+TEST(PackedTexts, AddsTextsAfterTheLastInPlaceAndCopiesAnOwnText)
+{
+    PackedTexts texts;
+    texts.Set(0, "12345");
+    texts.Set(1, "resource 12345");
+    texts.Set(3, texts.Get(1)); // past an unset one, from the row's own text
+    texts.Set(4, std::string(100, 'x'));
+    texts.Set(5, texts.Get(4)); // the block has no room: rebuilt first
+    EXPECT_EQ(texts.Get(0), "12345");
+    EXPECT_EQ(texts.Get(1), "resource 12345");
+    EXPECT_EQ(texts.Get(2), "");
+    EXPECT_EQ(texts.Get(3), "resource 12345");
+    EXPECT_EQ(texts.Get(4), std::string(100, 'x'));
+    EXPECT_EQ(texts.Get(5), std::string(100, 'x'));
+    EXPECT_EQ(texts.Get(6), "");
+}
+
 TEST(ListRow, StaysSmall)
 {
     // A hundred thousand rows must fit in a few megabytes: a row is its
