@@ -18,6 +18,33 @@ std::optional<int> TableShape::FindColumn(const std::string& name) const
     return std::nullopt;
 }
 
+RowBatch::RowBatch(size_t width, size_t expectedRows) : m_width(width)
+{
+    m_rows.reserve(expectedRows);
+    m_values.reserve(expectedRows * width);
+}
+
+std::span<StoredColumn> RowBatch::AddRow(long long key)
+{
+    m_rows.emplace_back().key = key;
+    m_values.resize(m_values.size() + m_width);
+    return std::span<StoredColumn>(m_values).last(m_width);
+}
+
+std::vector<RowValues> RowBatch::Finish() &&
+{
+    if (m_width == 0)
+        return std::move(m_rows);
+    auto block = std::make_shared<const std::vector<StoredColumn>>(std::move(m_values));
+    const StoredColumn* values = block->data();
+    for (RowValues& row : m_rows) {
+        row.columns = std::span<const StoredColumn>(values, m_width);
+        row.block = block;
+        values += m_width;
+    }
+    return std::move(m_rows);
+}
+
 std::optional<RowValues> Table::Row(long long key)
 {
     RowQuery query;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -66,10 +67,38 @@ struct StoredColumn {
 };
 
 // The values of one row, read together with its key, so that reading the
-// row's columns afterwards asks the database nothing more.
+// row's columns afterwards asks the database nothing more. The rows one
+// query read keep their values side by side in one block that they share
+// (see RowBatch): a walk reads up to thousands of rows at a time, and a
+// block of its own for each would cost an allocation and a free a row.
 struct RowValues {
     long long key = 0;
-    std::vector<StoredColumn> columns;
+    // One value a column of the table's shape; empty when the query read
+    // the key only. Points into block.
+    std::span<const StoredColumn> columns;
+    std::shared_ptr<const std::vector<StoredColumn>> block;
+};
+
+// Gathers the rows of one query: the values of each row go to the end of
+// one block, which the rows share once Finish hands them out.
+class RowBatch {
+public:
+    // width: the values a row holds (the columns of the table's shape, or
+    // 0 when the query reads keys only); expectedRows: how many rows the
+    // query is likely to give, for which room is made at once.
+    RowBatch(size_t width, size_t expectedRows);
+
+    // A row of that key; the room for its values, each left as a query
+    // leaves a column it did not read, for the caller to fill. The room
+    // stays valid until the next AddRow.
+    std::span<StoredColumn> AddRow(long long key);
+    // The rows added, in order.
+    std::vector<RowValues> Finish() &&;
+
+private:
+    size_t m_width;
+    std::vector<RowValues> m_rows;
+    std::vector<StoredColumn> m_values;
 };
 
 // A comparison of a column (or of the row's key) with a value. A text value

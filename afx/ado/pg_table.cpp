@@ -197,18 +197,16 @@ protected:
                                      const RowQuery& query) override
     {
         PgResult result = m_db.Query(sql, params);
-        std::vector<RowValues> rows(static_cast<size_t>(result.Rows()));
+        RowBatch rows(query.values ? m_columns.size() : 0, static_cast<size_t>(result.Rows()));
         for (int r = 0; r < result.Rows(); ++r) {
-            RowValues& row = rows[static_cast<size_t>(r)];
-            row.key = result.Integer(r, 0);
+            std::span<StoredColumn> columns = rows.AddRow(result.Integer(r, 0));
             if (!query.values)
                 continue;
-            row.columns.resize(m_columns.size());
             int at = 1;
             for (size_t c = 0; c < m_columns.size(); ++c) {
                 if (!query.Reads(c))
                     continue;
-                StoredColumn& stored = row.columns[c];
+                StoredColumn& stored = columns[c];
                 if (m_columns[c].kind != SqlType::Blob) {
                     SqlValue value = result.Value(r, at++);
                     stored.type = std::holds_alternative<SqlNull>(value) ? SqlType::Null : m_columns[c].kind;
@@ -227,7 +225,7 @@ protected:
                 }
             }
         }
-        return rows;
+        return std::move(rows).Finish();
     }
 
     void QueryRowsSoon(const std::string& sql, const std::vector<SqlValue>& params) override

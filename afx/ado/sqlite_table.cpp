@@ -178,17 +178,15 @@ protected:
         StatementRun run(m_statements.Get(sql));
         for (const SqlValue& param : params)
             run.Bind(param);
-        std::vector<RowValues> rows;
         // A walk's read ahead gives as many rows as it asks for, but for the last.
-        rows.reserve(static_cast<size_t>(std::clamp<long long>(query.limit, 1, 4096)));
+        RowBatch rows(query.values ? Shape().columns.size() : 0,
+                      static_cast<size_t>(std::clamp<long long>(query.limit, 1, 4096)));
         while (run.Step()) {
-            RowValues row;
-            row.key = run->ColumnInt64(0);
+            std::span<StoredColumn> values = rows.AddRow(run->ColumnInt64(0));
             if (query.values)
-                ReadValues(*run, query, row);
-            rows.push_back(std::move(row));
+                ReadValues(*run, query, values);
         }
-        return rows;
+        return std::move(rows).Finish();
     }
 
     std::optional<SqlValue> QueryValue(const std::string& sql, const std::vector<SqlValue>& params) override
@@ -229,16 +227,15 @@ private:
         return true;
     }
 
-    void ReadValues(const Statement& statement, const RowQuery& query, RowValues& row) const
+    void ReadValues(const Statement& statement, const RowQuery& query, std::span<StoredColumn> columns) const
     {
         const long long blobBytes = query.blobBytes;
-        row.columns.resize(Shape().columns.size());
         int at = 1;
-        for (size_t i = 0; i < row.columns.size(); ++i) {
+        for (size_t i = 0; i < columns.size(); ++i) {
             if (!query.Reads(i))
                 continue;
             const TableColumn& shape = Shape().columns[i];
-            StoredColumn& column = row.columns[i];
+            StoredColumn& column = columns[i];
             if (shape.binary) {
                 column.type = statement.ColumnNamedType(at);
                 if (column.type == SqlType::Blob)
