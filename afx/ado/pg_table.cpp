@@ -210,7 +210,7 @@ protected:
                 if (m_columns[c].kind != SqlType::Blob) {
                     SqlValue value = result.Value(r, at++);
                     stored.type = std::holds_alternative<SqlNull>(value) ? SqlType::Null : m_columns[c].kind;
-                    stored.value = std::move(value);
+                    stored.value = rows.Keep(ViewOf(value));
                     continue;
                 }
                 const bool isNull = result.IsNull(r, at);
@@ -220,7 +220,7 @@ protected:
                     stored.value = SqlNull{};
                 if (query.blobBytes > 0) {
                     if (!isNull && !result.IsNull(r, at))
-                        stored.value = result.Value(r, at);
+                        stored.value = rows.Keep(ViewOf(result.Value(r, at)));
                     ++at;
                 }
             }

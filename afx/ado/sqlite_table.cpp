@@ -184,7 +184,7 @@ protected:
         while (run.Step()) {
             std::span<StoredColumn> values = rows.AddRow(run->ColumnInt64(0));
             if (query.values)
-                ReadValues(*run, query, values);
+                ReadValues(*run, query, values, rows);
         }
         return std::move(rows).Finish();
     }
@@ -227,7 +227,8 @@ private:
         return true;
     }
 
-    void ReadValues(const Statement& statement, const RowQuery& query, std::span<StoredColumn> columns) const
+    void ReadValues(const Statement& statement, const RowQuery& query, std::span<StoredColumn> columns,
+                    RowBatch& rows) const
     {
         const long long blobBytes = query.blobBytes;
         int at = 1;
@@ -242,8 +243,8 @@ private:
                     column.blobSize = statement.ColumnInt64(at + 1);
                 if (column.type == SqlType::Null)
                     column.value = SqlNull{};
-                else if (statement.ColumnType(at + 2) != SqlType::Null)
-                    column.value = statement.ColumnValue(at + 2);
+                else if (statement.ColumnType(at + 2) == SqlType::Blob)
+                    column.value = rows.Keep(statement.ColumnView(at + 2, SqlType::Blob));
             } else {
                 column.type = statement.ColumnType(at);
                 if (column.type == SqlType::Blob) {
@@ -252,9 +253,9 @@ private:
                     // column meant for them; otherwise read again on demand.
                     column.blobSize = statement.ColumnBytes(at);
                     if (blobBytes > 0 && column.blobSize <= blobBytes)
-                        column.value = statement.ColumnValue(at);
+                        column.value = rows.Keep(statement.ColumnView(at, SqlType::Blob));
                 } else {
-                    column.value = statement.ColumnValue(at, column.type);
+                    column.value = rows.Keep(statement.ColumnView(at, column.type));
                 }
             }
             at += PlacesOf(shape);
