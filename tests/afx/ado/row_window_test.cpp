@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "afx/ado/ado.h"
@@ -210,6 +211,25 @@ TEST_F(RowWindowTest, ARowAddedElsewhereWithinTheRowsReadAheadShowsOnceTheyGrowO
     // ...and once old, they are read again.
     clock.LetRowsAheadGrowOld();
     EXPECT_EQ(WalkOn(rs), (std::vector<long>{6, 7, 8, 10, 12, 14, 16, 18, 20}));
+}
+
+// Without a clock installed, the rows read ahead grow old with the steady
+// clock's time.
+TEST_F(RowWindowTest, WithTheSteadyClockTheRowsReadAheadGrowOldInRealTime)
+{
+    afx::internal::RowWindowClock manual = afx::internal::SetRowWindowClock({});
+    Fill(IdsRange(2, 20, 2));
+    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+    rs->MoveFirst();
+    rs->MoveNext();
+    ASSERT_EQ(static_cast<long>(Value(rs, 0)), 4);
+    {
+        RawDb raw = db.Raw();
+        InsertRow(raw, 7, 2);
+    }
+    std::this_thread::sleep_for(2 * afx::internal::RowWindow::kFreshFor);
+    EXPECT_EQ(WalkOn(rs), (std::vector<long>{4, 6, 7, 8, 10, 12, 14, 16, 18, 20}));
+    afx::internal::SetRowWindowClock(std::move(manual));
 }
 
 // A row deleted by another connection after the rows ahead were read
