@@ -43,17 +43,25 @@ constexpr size_t kLargestPiece = 64 * 1024;
 
 } // namespace
 
-RowBatch::RowBatch(size_t width, size_t expectedRows) : m_width(width), m_nextPiece(kFirstPiece)
+RowBatch::RowBatch(const RowQuery& query, size_t shapeColumns, size_t expectedRows)
+    : m_values(query.values), m_nextPiece(kFirstPiece)
 {
     m_rows.reserve(expectedRows);
-    m_block.values.reserve(expectedRows * width);
+    if (!m_values)
+        return;
+    m_block.slotOf.assign(shapeColumns, -1);
+    for (size_t i = 0; i < shapeColumns; ++i) {
+        if (query.Reads(i))
+            m_block.slotOf[i] = static_cast<int>(m_width++);
+    }
+    m_block.values.reserve(expectedRows * m_width);
 }
 
-std::span<StoredColumn> RowBatch::AddRow(long long key)
+RowRoom RowBatch::AddRow(long long key)
 {
     m_rows.emplace_back().key = key;
     m_block.values.resize(m_block.values.size() + m_width);
-    return std::span<StoredColumn>(m_block.values).last(m_width);
+    return RowRoom(m_block.values.data() + m_block.values.size() - m_width, m_block.slotOf.data());
 }
 
 const BYTE* RowBatch::KeepBytes(const void* data, size_t size)
@@ -93,12 +101,12 @@ SqlValueView RowBatch::Keep(const SqlValueView& value)
 
 std::vector<RowValues> RowBatch::Finish() &&
 {
-    if (m_width == 0)
+    if (!m_values)
         return std::move(m_rows);
     RowBlockRef block(std::move(m_block));
     const StoredColumn* values = block.get()->values.data();
     for (RowValues& row : m_rows) {
-        row.columns = std::span<const StoredColumn>(values, m_width);
+        row.values = values;
         row.block = block;
         values += m_width;
     }

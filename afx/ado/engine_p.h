@@ -78,6 +78,12 @@ struct StoredColumn {
 // up to thousands of rows at a time; a block of its own for each row, or a
 // string for each text, would cost an allocation and a free apiece.
 struct RowBlock {
+    // Where a row keeps the value of each column of the table's shape
+    // among its slots; -1 for a column the query did not read. A walk
+    // reads two or three columns of a wider table, and room for the others
+    // in every row would cost more than the values themselves.
+    std::vector<int> slotOf;
+    // Each row's slots, one row after another.
     std::vector<StoredColumn> values;
     std::vector<std::unique_ptr<BYTE[]>> bytes;
 };
@@ -119,46 +125,38 @@ private:
     Shared* m_shared = nullptr;
 };
 
+// What a column that a query did not read holds: no value.
+inline const StoredColumn kUnreadColumn{};
+
 // The values of one row, read together with its key, so that reading the
 // row's columns afterwards asks the database nothing more. The rows one
 // query read share one block (see RowBatch).
 struct RowValues {
     long long key = 0;
-    // One value a column of the table's shape; empty when the query read
-    // the key only. Points into block.
-    std::span<const StoredColumn> columns;
+    // The row's slots in block; null when the query read the key only.
+    const StoredColumn* values = nullptr;
     RowBlockRef block;
+
+    // The value of a column of the table's shape, by position, as the
+    // query read it (kUnreadColumn for one it did not).
+    const StoredColumn& Column(size_t column) const
+    {
+        const RowBlock* shared = block.get();
+        const int slot = shared ? shared->slotOf[column] : -1;
+        return slot < 0 ? kUnreadColumn : values[slot];
+    }
 };
 
-// Gathers the rows of one query: the values of each row go to the end of
-// one block, which the rows share once Finish hands them out.
-class RowBatch {
+// Where AddRow's caller puts the values of a row: the slot of a column the
+// query reads, by the column's position in the table's shape.
+class RowRoom {
 public:
-    // width: the values a row holds (the columns of the table's shape, or
-    // 0 when the query reads keys only); expectedRows: how many rows the
-    // query is likely to give, for which room is made at once.
-    RowBatch(size_t width, size_t expectedRows);
-
-    // A row of that key; the room for its values, each left as a query
-    // leaves a column it did not read, for the caller to fill. The room
-    // stays valid until the next AddRow.
-    std::span<StoredColumn> AddRow(long long key);
-    // The value kept with the rows: text and binary data copied into the
-    // block's bytes, where they stay as long as the rows do.
-    SqlValueView Keep(const SqlValueView& value);
-    // The rows added, in order.
-    std::vector<RowValues> Finish() &&;
+    RowRoom(StoredColumn* values, const int* slotOf) : m_values(values), m_slotOf(slotOf) {}
+    StoredColumn& operator[](size_t column) const { return m_values[m_slotOf[column]]; }
 
 private:
-    const BYTE* KeepBytes(const void* data, size_t size);
-
-    size_t m_width;
-    std::vector<RowValues> m_rows;
-    RowBlock m_block;
-    // The room left in the last piece of m_block.bytes.
-    BYTE* m_free = nullptr;
-    size_t m_left = 0;
-    size_t m_nextPiece;
+    StoredColumn* m_values;
+    const int* m_slotOf;
 };
 
 // A comparison of a column (or of the row's key) with a value. A text value
@@ -187,6 +185,39 @@ struct RowQuery {
     std::vector<bool> columns;
 
     bool Reads(size_t column) const { return columns.empty() || columns[column]; }
+};
+
+// Gathers the rows of one query: the values of each row go to the end of
+// one block, which the rows share once Finish hands them out.
+class RowBatch {
+public:
+    // The rows of query on a table of shapeColumns columns: a row keeps the
+    // values of the columns the query reads (none when it reads keys
+    // only). expectedRows: how many rows the query is likely to give, for
+    // which room is made at once.
+    RowBatch(const RowQuery& query, size_t shapeColumns, size_t expectedRows);
+
+    // A row of that key; the room for the values of the columns the query
+    // reads, each left as a query leaves a column it did not read, for the
+    // caller to fill. The room stays valid until the next AddRow.
+    RowRoom AddRow(long long key);
+    // The value kept with the rows: text and binary data copied into the
+    // block's bytes, where they stay as long as the rows do.
+    SqlValueView Keep(const SqlValueView& value);
+    // The rows added, in order.
+    std::vector<RowValues> Finish() &&;
+
+private:
+    const BYTE* KeepBytes(const void* data, size_t size);
+
+    bool m_values;
+    size_t m_width = 0; // slots a row
+    std::vector<RowValues> m_rows;
+    RowBlock m_block;
+    // The room left in the last piece of m_block.bytes.
+    BYTE* m_free = nullptr;
+    size_t m_left = 0;
+    size_t m_nextPiece;
 };
 
 // A stored value of binary data or text, read in pieces.

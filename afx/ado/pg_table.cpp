@@ -197,9 +197,9 @@ protected:
                                      const RowQuery& query) override
     {
         PgResult result = m_db.Query(sql, params);
-        RowBatch rows(query.values ? m_columns.size() : 0, static_cast<size_t>(result.Rows()));
+        RowBatch rows(query, m_columns.size(), static_cast<size_t>(result.Rows()));
         for (int r = 0; r < result.Rows(); ++r) {
-            std::span<StoredColumn> columns = rows.AddRow(result.Integer(r, 0));
+            RowRoom columns = rows.AddRow(result.Integer(r, 0));
             if (!query.values)
                 continue;
             int at = 1;

@@ -484,7 +484,7 @@ SqlValueView RecordsetObject::ShownValue(unsigned generation, int column, SqlVal
     if (state.shape.columns[static_cast<size_t>(column)].isRowKey)
         return state.cursor.Key();
     state.Asked(column);
-    const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
+    const StoredColumn& stored = state.CurrentRow().Column(static_cast<size_t>(column));
     if (stored.value)
         return *stored.value;
     // Left in the database when the row was read (binary data).
@@ -572,7 +572,7 @@ long RecordsetObject::ColumnActualSize(unsigned generation, int column)
         return 0;
     state.RequireRow();
     state.Asked(column);
-    const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
+    const StoredColumn& stored = state.CurrentRow().Column(static_cast<size_t>(column));
     if (stored.value)
         return ActualSizeOf(*stored.value);
     if (stored.type == SqlType::Blob)
@@ -605,7 +605,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
         } else {
             state.RequireRow();
             state.Asked(column);
-            const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
+            const StoredColumn& stored = state.CurrentRow().Column(static_cast<size_t>(column));
             if (stored.value) {
                 if (stored.type == SqlType::Integer || stored.type == SqlType::Real)
                     AdoFail(adErrDataConversion, "GetChunk reads binary data or text only.");

@@ -179,12 +179,12 @@ protected:
         for (const SqlValue& param : params)
             run.Bind(param);
         // A walk's read ahead gives as many rows as it asks for, but for the last.
-        RowBatch rows(query.values ? Shape().columns.size() : 0,
+        RowBatch rows(query, Shape().columns.size(),
                       static_cast<size_t>(std::clamp<long long>(query.limit, 1, 4096)));
         while (run.Step()) {
-            std::span<StoredColumn> values = rows.AddRow(run->ColumnInt64(0));
+            RowRoom room = rows.AddRow(run->ColumnInt64(0));
             if (query.values)
-                ReadValues(*run, query, values, rows);
+                ReadValues(*run, query, room, rows);
         }
         return std::move(rows).Finish();
     }
@@ -227,16 +227,15 @@ private:
         return true;
     }
 
-    void ReadValues(const Statement& statement, const RowQuery& query, std::span<StoredColumn> columns,
-                    RowBatch& rows) const
+    void ReadValues(const Statement& statement, const RowQuery& query, RowRoom room, RowBatch& rows) const
     {
         const long long blobBytes = query.blobBytes;
         int at = 1;
-        for (size_t i = 0; i < columns.size(); ++i) {
+        for (size_t i = 0; i < Shape().columns.size(); ++i) {
             if (!query.Reads(i))
                 continue;
             const TableColumn& shape = Shape().columns[i];
-            StoredColumn& column = columns[i];
+            StoredColumn& column = room[i];
             if (shape.binary) {
                 column.type = statement.ColumnNamedType(at);
                 if (column.type == SqlType::Blob)
