@@ -138,8 +138,8 @@ private:
     long long EditKey(const OpenState& state) const;
     // The value a field of the column shows: the pending edit's, the
     // current row's as its move read it, or read now. scratch holds a value
-    // that lives nowhere else.
-    const SqlValue& ShownValue(unsigned generation, int column, SqlValue& scratch);
+    // that lives nowhere else. Valid until the recordset moves or changes.
+    SqlValueView ShownValue(unsigned generation, int column, SqlValue& scratch);
 
     std::unique_ptr<OpenState> m_state;
     _com_ptr_t<ConnectionObject> m_connection;
@@ -179,10 +179,10 @@ private:
 };
 
 // Values between the engine and variants.
-_variant_t VariantFromSql(const SqlValue& value);
+_variant_t VariantFromSql(const SqlValueView& value);
 // Text (UTF-8) as 8-bit text in the ANSI code page, as a BSTR of it would
 // convert.
-void AnsiFromUtf8(const std::string& text, CString& ansi);
+void AnsiFromUtf8(std::string_view text, CString& ansi);
 // Raises AdoFailure (adErrDataConversion) for a kind a column cannot hold.
 SqlValue SqlFromVariant(const VARIANT& value);
 std::string Utf8FromBstr(const _bstr_t& text);

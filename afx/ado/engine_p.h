@@ -16,6 +16,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,6 +33,10 @@ inline bool operator==(SqlNull, SqlNull)
 using SqlBlob = std::vector<BYTE>;
 // NULL, an integer, a real, text (UTF-8) or binary data.
 using SqlValue = std::variant<SqlNull, long long, double, std::string, SqlBlob>;
+// The same seen in place: text and binary data are views of bytes that
+// someone else keeps (a row read with its query, an edit's value).
+using SqlValueView = std::variant<SqlNull, long long, double, std::string_view, std::span<const BYTE>>;
+SqlValueView ViewOf(const SqlValue& value);
 // The kind of a stored value.
 enum class SqlType { Null, Integer, Real, Text, Blob };
 
@@ -62,43 +68,95 @@ struct StoredColumn {
     SqlType type = SqlType::Null;
     // The byte length of stored binary data (whether or not its bytes were read).
     long long blobSize = 0;
-    // Nothing when the query left the value in the database.
-    std::optional<SqlValue> value;
+    // Nothing when the query left the value in the database. Text and
+    // binary data point into the bytes of the row's block (RowBlock).
+    std::optional<SqlValueView> value;
 };
+
+// What the rows one query read keep: their values side by side, and the
+// bytes of their texts and binary data in a few large pieces. A walk reads
+// up to thousands of rows at a time; a block of its own for each row, or a
+// string for each text, would cost an allocation and a free apiece.
+struct RowBlock {
+    // Where a row keeps the value of each column of the table's shape
+    // among its slots; -1 for a column the query did not read. A walk
+    // reads two or three columns of a wider table, and room for the others
+    // in every row would cost more than the values themselves.
+    std::vector<int> slotOf;
+    // Each row's slots, one row after another.
+    std::vector<StoredColumn> values;
+    std::vector<std::unique_ptr<BYTE[]>> bytes;
+};
+
+// Shares a RowBlock among the rows read with it. The count is not atomic:
+// rows, like the objects that read them, belong to one thread, and a walk
+// hands a row on at every move.
+class RowBlockRef {
+public:
+    RowBlockRef() noexcept = default;
+    explicit RowBlockRef(RowBlock block);
+    RowBlockRef(const RowBlockRef& other) noexcept : m_shared(other.m_shared) { Hold(); }
+    RowBlockRef(RowBlockRef&& other) noexcept : m_shared(std::exchange(other.m_shared, nullptr)) {}
+    RowBlockRef& operator=(RowBlockRef other) noexcept
+    {
+        std::swap(m_shared, other.m_shared);
+        return *this;
+    }
+    ~RowBlockRef() { Release(); }
+
+    const RowBlock* get() const noexcept { return m_shared ? &m_shared->block : nullptr; }
+
+private:
+    struct Shared {
+        RowBlock block;
+        long count = 1;
+    };
+    void Hold() noexcept
+    {
+        if (m_shared)
+            ++m_shared->count;
+    }
+    void Release() noexcept
+    {
+        if (m_shared && --m_shared->count == 0)
+            delete m_shared;
+    }
+
+    Shared* m_shared = nullptr;
+};
+
+// What a column that a query did not read holds: no value.
+inline const StoredColumn kUnreadColumn{};
 
 // The values of one row, read together with its key, so that reading the
 // row's columns afterwards asks the database nothing more. The rows one
-// query read keep their values side by side in one block that they share
-// (see RowBatch): a walk reads up to thousands of rows at a time, and a
-// block of its own for each would cost an allocation and a free a row.
+// query read share one block (see RowBatch).
 struct RowValues {
     long long key = 0;
-    // One value a column of the table's shape; empty when the query read
-    // the key only. Points into block.
-    std::span<const StoredColumn> columns;
-    std::shared_ptr<const std::vector<StoredColumn>> block;
+    // The row's slots in block; null when the query read the key only.
+    const StoredColumn* values = nullptr;
+    RowBlockRef block;
+
+    // The value of a column of the table's shape, by position, as the
+    // query read it (kUnreadColumn for one it did not).
+    const StoredColumn& Column(size_t column) const
+    {
+        const RowBlock* shared = block.get();
+        const int slot = shared ? shared->slotOf[column] : -1;
+        return slot < 0 ? kUnreadColumn : values[slot];
+    }
 };
 
-// Gathers the rows of one query: the values of each row go to the end of
-// one block, which the rows share once Finish hands them out.
-class RowBatch {
+// Where AddRow's caller puts the values of a row: the slot of a column the
+// query reads, by the column's position in the table's shape.
+class RowRoom {
 public:
-    // width: the values a row holds (the columns of the table's shape, or
-    // 0 when the query reads keys only); expectedRows: how many rows the
-    // query is likely to give, for which room is made at once.
-    RowBatch(size_t width, size_t expectedRows);
-
-    // A row of that key; the room for its values, each left as a query
-    // leaves a column it did not read, for the caller to fill. The room
-    // stays valid until the next AddRow.
-    std::span<StoredColumn> AddRow(long long key);
-    // The rows added, in order.
-    std::vector<RowValues> Finish() &&;
+    RowRoom(StoredColumn* values, const int* slotOf) : m_values(values), m_slotOf(slotOf) {}
+    StoredColumn& operator[](size_t column) const { return m_values[m_slotOf[column]]; }
 
 private:
-    size_t m_width;
-    std::vector<RowValues> m_rows;
-    std::vector<StoredColumn> m_values;
+    StoredColumn* m_values;
+    const int* m_slotOf;
 };
 
 // A comparison of a column (or of the row's key) with a value. A text value
@@ -127,6 +185,39 @@ struct RowQuery {
     std::vector<bool> columns;
 
     bool Reads(size_t column) const { return columns.empty() || columns[column]; }
+};
+
+// Gathers the rows of one query: the values of each row go to the end of
+// one block, which the rows share once Finish hands them out.
+class RowBatch {
+public:
+    // The rows of query on a table of shapeColumns columns: a row keeps the
+    // values of the columns the query reads (none when it reads keys
+    // only). expectedRows: how many rows the query is likely to give, for
+    // which room is made at once.
+    RowBatch(const RowQuery& query, size_t shapeColumns, size_t expectedRows);
+
+    // A row of that key; the room for the values of the columns the query
+    // reads, each left as a query leaves a column it did not read, for the
+    // caller to fill. The room stays valid until the next AddRow.
+    RowRoom AddRow(long long key);
+    // The value kept with the rows: text and binary data copied into the
+    // block's bytes, where they stay as long as the rows do.
+    SqlValueView Keep(const SqlValueView& value);
+    // The rows added, in order.
+    std::vector<RowValues> Finish() &&;
+
+private:
+    const BYTE* KeepBytes(const void* data, size_t size);
+
+    bool m_values;
+    size_t m_width = 0; // slots a row
+    std::vector<RowValues> m_rows;
+    RowBlock m_block;
+    // The room left in the last piece of m_block.bytes.
+    BYTE* m_free = nullptr;
+    size_t m_left = 0;
+    size_t m_nextPiece;
 };
 
 // A stored value of binary data or text, read in pieces.

@@ -22,7 +22,7 @@ namespace {
 // A variant of UTF-8 text. The BSTR is made straight from the text, in one
 // allocation when the text is ASCII, as names and keywords mostly are: a
 // list fill reads two of them a row.
-_variant_t TextVariant(const std::string& text)
+_variant_t TextVariant(std::string_view text)
 {
     if (text.size() > UINT_MAX)
         _com_issue_error(E_OUTOFMEMORY);
@@ -47,7 +47,7 @@ _variant_t TextVariant(const std::string& text)
 
 } // namespace
 
-void AnsiFromUtf8(const std::string& text, CString& ansi)
+void AnsiFromUtf8(std::string_view text, CString& ansi)
 {
     // ASCII reads the same in every code page this framework meets; other
     // text goes the way of a BSTR, so that malformed bytes come out as they
@@ -65,7 +65,7 @@ void AnsiFromUtf8(const std::string& text, CString& ansi)
         assign(AfxWideToMultiByte(AfxMultiByteToWide(text, CP_UTF8)));
 }
 
-_variant_t VariantFromSql(const SqlValue& value)
+_variant_t VariantFromSql(const SqlValueView& value)
 {
     if (const long long* i = std::get_if<long long>(&value)) {
         if (*i >= INT32_MIN && *i <= INT32_MAX)
@@ -74,10 +74,10 @@ _variant_t VariantFromSql(const SqlValue& value)
     }
     if (const double* d = std::get_if<double>(&value))
         return _variant_t(*d);
-    if (const std::string* text = std::get_if<std::string>(&value))
+    if (const std::string_view* text = std::get_if<std::string_view>(&value))
         return TextVariant(*text);
-    if (const SqlBlob* blob = std::get_if<SqlBlob>(&value))
-        return AfxByteArrayVariant(blob->data(), blob->size());
+    if (const std::span<const BYTE>* bytes = std::get_if<std::span<const BYTE>>(&value))
+        return AfxByteArrayVariant(bytes->data(), bytes->size());
     return afx::internal::NullVariant();
 }
 

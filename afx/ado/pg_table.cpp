@@ -197,9 +197,9 @@ protected:
                                      const RowQuery& query) override
     {
         PgResult result = m_db.Query(sql, params);
-        RowBatch rows(query.values ? m_columns.size() : 0, static_cast<size_t>(result.Rows()));
+        RowBatch rows(query, m_columns.size(), static_cast<size_t>(result.Rows()));
         for (int r = 0; r < result.Rows(); ++r) {
-            std::span<StoredColumn> columns = rows.AddRow(result.Integer(r, 0));
+            RowRoom columns = rows.AddRow(result.Integer(r, 0));
             if (!query.values)
                 continue;
             int at = 1;
@@ -210,7 +210,7 @@ protected:
                 if (m_columns[c].kind != SqlType::Blob) {
                     SqlValue value = result.Value(r, at++);
                     stored.type = std::holds_alternative<SqlNull>(value) ? SqlType::Null : m_columns[c].kind;
-                    stored.value = std::move(value);
+                    stored.value = rows.Keep(ViewOf(value));
                     continue;
                 }
                 const bool isNull = result.IsNull(r, at);
@@ -220,7 +220,7 @@ protected:
                     stored.value = SqlNull{};
                 if (query.blobBytes > 0) {
                     if (!isNull && !result.IsNull(r, at))
-                        stored.value = result.Value(r, at);
+                        stored.value = rows.Keep(ViewOf(result.Value(r, at)));
                     ++at;
                 }
             }

@@ -33,23 +33,23 @@ bool IsOmitted(const VARIANT& v)
     return IsMissing(v) || v.vt == VT_EMPTY;
 }
 
-// The bytes GetChunk streams from a pending value.
-std::optional<SqlBlob> StreamBytes(const SqlValue& value)
+// The bytes GetChunk streams from a value.
+std::optional<SqlBlob> StreamBytes(const SqlValueView& value)
 {
-    if (const SqlBlob* blob = std::get_if<SqlBlob>(&value))
-        return *blob;
-    if (const std::string* text = std::get_if<std::string>(&value))
+    if (const std::span<const BYTE>* bytes = std::get_if<std::span<const BYTE>>(&value))
+        return SqlBlob(bytes->begin(), bytes->end());
+    if (const std::string_view* text = std::get_if<std::string_view>(&value))
         return SqlBlob(text->begin(), text->end());
     if (std::holds_alternative<SqlNull>(value))
         return std::nullopt;
     AdoFail(adErrDataConversion);
 }
 
-long ActualSizeOf(const SqlValue& value)
+long ActualSizeOf(const SqlValueView& value)
 {
-    if (const SqlBlob* blob = std::get_if<SqlBlob>(&value))
-        return static_cast<long>(blob->size());
-    if (const std::string* text = std::get_if<std::string>(&value))
+    if (const std::span<const BYTE>* bytes = std::get_if<std::span<const BYTE>>(&value))
+        return static_cast<long>(bytes->size());
+    if (const std::string_view* text = std::get_if<std::string_view>(&value))
         return static_cast<long>(text->size());
     if (const long long* i = std::get_if<long long>(&value))
         return (*i >= INT32_MIN && *i <= INT32_MAX) ? 4 : 8;
@@ -469,29 +469,30 @@ long long RecordsetObject::EditKey(const OpenState& state) const
     return state.edit.mode == adEditAdd ? kNewRowKey : state.cursor.Key();
 }
 
-const SqlValue& RecordsetObject::ShownValue(unsigned generation, int column, SqlValue& scratch)
+SqlValueView RecordsetObject::ShownValue(unsigned generation, int column, SqlValue& scratch)
 {
     OpenState& state = Opened(generation);
     state.chunks.Reset();
     auto pending = state.edit.values.find(column);
     if (pending != state.edit.values.end())
-        return pending->second;
+        return ViewOf(pending->second);
     if (state.edit.mode == adEditAdd)
-        return scratch = SqlNull{};
+        return SqlNull{};
     state.RequireRow();
     // The key column holds the row's key, which the cursor already has:
     // asking the database would cost a read transaction for nothing.
     if (state.shape.columns[static_cast<size_t>(column)].isRowKey)
-        return scratch = SqlValue(state.cursor.Key());
+        return state.cursor.Key();
     state.Asked(column);
-    const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
+    const StoredColumn& stored = state.CurrentRow().Column(static_cast<size_t>(column));
     if (stored.value)
         return *stored.value;
     // Left in the database when the row was read (binary data).
     std::optional<SqlValue> value = state.table->Value(state.cursor.Key(), column);
     if (!value)
         AdoFail(adErrNoCurrentRecord);
-    return scratch = std::move(*value);
+    scratch = std::move(*value);
+    return ViewOf(scratch);
 }
 
 _variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
@@ -503,7 +504,8 @@ _variant_t RecordsetObject::ColumnValue(unsigned generation, int column)
 BOOL RecordsetObject::ColumnText(unsigned generation, int column, CString& text)
 {
     SqlValue scratch;
-    const std::string* utf8 = std::get_if<std::string>(&ShownValue(generation, column, scratch));
+    const SqlValueView value = ShownValue(generation, column, scratch);
+    const std::string_view* utf8 = std::get_if<std::string_view>(&value);
     if (!utf8) {
         text.Empty();
         return FALSE;
@@ -565,12 +567,12 @@ long RecordsetObject::ColumnActualSize(unsigned generation, int column)
     OpenState& state = Opened(generation);
     auto pending = state.edit.values.find(column);
     if (pending != state.edit.values.end())
-        return ActualSizeOf(pending->second);
+        return ActualSizeOf(ViewOf(pending->second));
     if (state.edit.mode == adEditAdd)
         return 0;
     state.RequireRow();
     state.Asked(column);
-    const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
+    const StoredColumn& stored = state.CurrentRow().Column(static_cast<size_t>(column));
     if (stored.value)
         return ActualSizeOf(*stored.value);
     if (stored.type == SqlType::Blob)
@@ -591,7 +593,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
     if (!state.chunks.IsOn(column, key)) {
         auto pending = state.edit.values.find(column);
         if (pending != state.edit.values.end()) {
-            std::optional<SqlBlob> bytes = StreamBytes(pending->second);
+            std::optional<SqlBlob> bytes = StreamBytes(ViewOf(pending->second));
             if (!bytes) {
                 state.chunks.Reset();
                 return null;
@@ -603,7 +605,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
         } else {
             state.RequireRow();
             state.Asked(column);
-            const StoredColumn& stored = state.CurrentRow().columns[static_cast<size_t>(column)];
+            const StoredColumn& stored = state.CurrentRow().Column(static_cast<size_t>(column));
             if (stored.value) {
                 if (stored.type == SqlType::Integer || stored.type == SqlType::Real)
                     AdoFail(adErrDataConversion, "GetChunk reads binary data or text only.");
@@ -628,7 +630,7 @@ _variant_t RecordsetObject::ColumnChunk(unsigned generation, int column, long le
     SqlBlob bytes;
     if (!state.chunks.Read(length, bytes))
         return null;
-    return VariantFromSql(SqlValue(std::move(bytes)));
+    return VariantFromSql(std::span<const BYTE>(bytes));
 }
 
 } // namespace afx::internal

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <time.h>
 #include <utility>
 
 namespace afx::internal {
@@ -11,12 +13,36 @@ namespace {
 std::mutex g_clockLock;
 RowWindowClock g_clock; // guarded by g_clockLock; empty: the steady clock
 
+// Empty: the steady clock.
 RowWindowClock InstalledClock()
 {
     std::lock_guard<std::mutex> guard(g_clockLock);
-    if (g_clock)
-        return g_clock;
-    return [] { return std::chrono::steady_clock::now(); };
+    return g_clock;
+}
+
+// The steady clock (CLOCK_MONOTONIC) as of its last tick: the same clock,
+// behind by less than a tick, and several times cheaper to read, which
+// counts when a walk asks whether its rows are fresh at every row.
+std::chrono::steady_clock::time_point CoarseNow()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return std::chrono::steady_clock::now(); // never behind
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                                 std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// How far the coarse clock may be behind, with room to spare: two ticks.
+// Nothing when the system cannot say: then the precise clock decides.
+const std::optional<std::chrono::nanoseconds>& CoarseLag()
+{
+    static const std::optional<std::chrono::nanoseconds> lag = []() -> std::optional<std::chrono::nanoseconds> {
+        timespec tick{};
+        if (clock_getres(CLOCK_MONOTONIC_COARSE, &tick) != 0)
+            return std::nullopt;
+        return 2 * (std::chrono::seconds(tick.tv_sec) + std::chrono::nanoseconds(tick.tv_nsec));
+    }();
+    return lag;
 }
 
 } // namespace
@@ -30,6 +56,22 @@ RowWindowClock SetRowWindowClock(RowWindowClock clock)
 RowWindow::RowWindow(const Engine& db, RowWindowClock clock)
     : m_db(db), m_clock(clock ? std::move(clock) : InstalledClock())
 {
+}
+
+std::chrono::steady_clock::time_point RowWindow::Now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
+bool RowWindow::AheadAreFresh() const
+{
+    const auto staleFrom = m_aheadRead + kFreshFor;
+    // Rows that are fresh even by the coarse clock plus its largest lag
+    // are fresh by the precise one; only near the end of their time does
+    // the precise clock decide.
+    if (!m_clock && CoarseLag() && CoarseNow() + *CoarseLag() < staleFrom)
+        return true;
+    return Now() < staleFrom;
 }
 
 void RowWindow::SetCurrent(std::optional<RowValues> row)
@@ -52,7 +94,7 @@ void RowWindow::SetAhead(long long afterKey, std::vector<RowValues> rows)
     m_aheadAfter = afterKey;
     m_aheadChanges = m_db.ChangeCount();
     // Rows asked for ahead of time may have been read as early as that.
-    m_aheadRead = m_askedAt ? *m_askedAt : m_clock();
+    m_aheadRead = m_askedAt ? *m_askedAt : Now();
     m_askedAt.reset();
 }
 
@@ -63,13 +105,13 @@ long long RowWindow::RowsToReadAfterThese() const noexcept
 
 void RowWindow::AheadAskedForNow()
 {
-    m_askedAt = m_clock();
+    m_askedAt = Now();
 }
 
 std::optional<RowValues> RowWindow::TakeNext(long long fromKey)
 {
     bool usable = m_next < m_ahead.size() && m_aheadAfter == fromKey && m_aheadChanges == m_db.ChangeCount() &&
-                  m_clock() - m_aheadRead < kFreshFor;
+                  AheadAreFresh();
     if (!usable) {
         // Rows used up leave the next read its size; rows that could not be
         // used set it back.

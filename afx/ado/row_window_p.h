@@ -75,7 +75,12 @@ public:
     void ForgetAhead() noexcept;
 
 private:
+    std::chrono::steady_clock::time_point Now() const;
+    // True while the rows read ahead are younger than kFreshFor.
+    bool AheadAreFresh() const;
+
     const Engine& m_db;
+    // Empty: the steady clock.
     const RowWindowClock m_clock;
     std::optional<RowValues> m_current;
     long long m_currentChanges = 0;

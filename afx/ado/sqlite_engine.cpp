@@ -384,14 +384,40 @@ long long Statement::ColumnBytes(int column) const
 
 std::string Statement::ColumnText(int column) const
 {
-    const unsigned char* text = sqlite3_column_text(m_stmt, column);
-    int bytes = sqlite3_column_bytes(m_stmt, column);
-    if (!text) {
-        if (sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
-            m_db.Fail(SQLITE_NOMEM);
-        return std::string();
+    return std::string(std::get<std::string_view>(ColumnView(column, SqlType::Text)));
+}
+
+SqlValueView Statement::ColumnView(int column, SqlType type) const
+{
+    switch (type) {
+    case SqlType::Integer:
+        return static_cast<long long>(sqlite3_column_int64(m_stmt, column));
+    case SqlType::Real:
+        return sqlite3_column_double(m_stmt, column);
+    case SqlType::Text: {
+        const unsigned char* text = sqlite3_column_text(m_stmt, column);
+        int bytes = sqlite3_column_bytes(m_stmt, column);
+        if (!text) {
+            if (sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
+                m_db.Fail(SQLITE_NOMEM);
+            return std::string_view();
+        }
+        return std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
     }
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+    case SqlType::Blob: {
+        const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, column));
+        int bytes = sqlite3_column_bytes(m_stmt, column);
+        if (!data) {
+            if (bytes > 0 || sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
+                m_db.Fail(SQLITE_NOMEM);
+            return std::span<const BYTE>();
+        }
+        return std::span<const BYTE>(data, static_cast<size_t>(bytes));
+    }
+    case SqlType::Null:
+        break;
+    }
+    return SqlNull{};
 }
 
 SqlValue Statement::ColumnValue(int column) const
@@ -401,26 +427,15 @@ SqlValue Statement::ColumnValue(int column) const
 
 SqlValue Statement::ColumnValue(int column, SqlType type) const
 {
-    switch (type) {
-    case SqlType::Integer:
-        return sqlite3_column_int64(m_stmt, column);
-    case SqlType::Real:
-        return sqlite3_column_double(m_stmt, column);
-    case SqlType::Text:
-        return ColumnText(column);
-    case SqlType::Blob: {
-        const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, column));
-        int bytes = sqlite3_column_bytes(m_stmt, column);
-        if (!data) {
-            if (bytes > 0 || sqlite3_errcode(m_db.m_db) == SQLITE_NOMEM)
-                m_db.Fail(SQLITE_NOMEM);
-            return SqlBlob();
-        }
-        return SqlBlob(data, data + bytes);
-    }
-    case SqlType::Null:
-        break;
-    }
+    const SqlValueView value = ColumnView(column, type);
+    if (const long long* i = std::get_if<long long>(&value))
+        return *i;
+    if (const double* d = std::get_if<double>(&value))
+        return *d;
+    if (const std::string_view* text = std::get_if<std::string_view>(&value))
+        return std::string(*text);
+    if (const std::span<const BYTE>* bytes = std::get_if<std::span<const BYTE>>(&value))
+        return SqlBlob(bytes->begin(), bytes->end());
     return SqlNull{};
 }
 

@@ -102,6 +102,9 @@ public:
     SqlValue ColumnValue(int column) const;
     // The same when the value's kind is known already (ColumnType).
     SqlValue ColumnValue(int column, SqlType type) const;
+    // The value of that kind in place: text and binary data are the
+    // engine's own bytes, valid until the statement steps or resets.
+    SqlValueView ColumnView(int column, SqlType type) const;
     // The byte length of the column's value in the current row as stored
     // (BLOB) or as UTF-8 text.
     long long ColumnBytes(int column) const;

@@ -179,12 +179,12 @@ protected:
         for (const SqlValue& param : params)
             run.Bind(param);
         // A walk's read ahead gives as many rows as it asks for, but for the last.
-        RowBatch rows(query.values ? Shape().columns.size() : 0,
+        RowBatch rows(query, Shape().columns.size(),
                       static_cast<size_t>(std::clamp<long long>(query.limit, 1, 4096)));
         while (run.Step()) {
-            std::span<StoredColumn> values = rows.AddRow(run->ColumnInt64(0));
+            RowRoom room = rows.AddRow(run->ColumnInt64(0));
             if (query.values)
-                ReadValues(*run, query, values);
+                ReadValues(*run, query, room, rows);
         }
         return std::move(rows).Finish();
     }
@@ -227,23 +227,23 @@ private:
         return true;
     }
 
-    void ReadValues(const Statement& statement, const RowQuery& query, std::span<StoredColumn> columns) const
+    void ReadValues(const Statement& statement, const RowQuery& query, RowRoom room, RowBatch& rows) const
     {
         const long long blobBytes = query.blobBytes;
         int at = 1;
-        for (size_t i = 0; i < columns.size(); ++i) {
+        for (size_t i = 0; i < Shape().columns.size(); ++i) {
             if (!query.Reads(i))
                 continue;
             const TableColumn& shape = Shape().columns[i];
-            StoredColumn& column = columns[i];
+            StoredColumn& column = room[i];
             if (shape.binary) {
                 column.type = statement.ColumnNamedType(at);
                 if (column.type == SqlType::Blob)
                     column.blobSize = statement.ColumnInt64(at + 1);
                 if (column.type == SqlType::Null)
                     column.value = SqlNull{};
-                else if (statement.ColumnType(at + 2) != SqlType::Null)
-                    column.value = statement.ColumnValue(at + 2);
+                else if (statement.ColumnType(at + 2) == SqlType::Blob)
+                    column.value = rows.Keep(statement.ColumnView(at + 2, SqlType::Blob));
             } else {
                 column.type = statement.ColumnType(at);
                 if (column.type == SqlType::Blob) {
@@ -252,9 +252,9 @@ private:
                     // column meant for them; otherwise read again on demand.
                     column.blobSize = statement.ColumnBytes(at);
                     if (blobBytes > 0 && column.blobSize <= blobBytes)
-                        column.value = statement.ColumnValue(at);
+                        column.value = rows.Keep(statement.ColumnView(at, SqlType::Blob));
                 } else {
-                    column.value = statement.ColumnValue(at, column.type);
+                    column.value = rows.Keep(statement.ColumnView(at, column.type));
                 }
             }
             at += PlacesOf(shape);

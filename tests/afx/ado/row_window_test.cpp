@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "afx/ado/ado.h"
@@ -75,6 +76,19 @@ protected:
     static _variant_t On(const _ConnectionPtr& connection)
     {
         return _variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr()), true);
+    }
+    // A recordset over rows 2, 4, ..., lastId, standing on row 4 with the
+    // rows after it read ahead, when another connection adds row addedId.
+    _RecordsetPtr OnFourWhenRowIsAdded(long lastId, long addedId)
+    {
+        Fill(IdsRange(2, lastId, 2));
+        _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
+        rs->MoveFirst();
+        rs->MoveNext();
+        EXPECT_EQ(static_cast<long>(Value(rs, 0)), 4);
+        RawDb raw = db.Raw();
+        InsertRow(raw, addedId, 2);
+        return rs;
     }
     // The IDs from the current row to the end.
     static std::vector<long> WalkOn(const _RecordsetPtr& rs)
@@ -172,16 +186,8 @@ TEST_F(RowWindowTest, WritesThroughTheSameConnectionShowAtTheNextMove)
 
 TEST_F(RowWindowTest, ARowAddedElsewherePastTheRowsReadAheadShowsWhenTheWalkGetsThere)
 {
-    // IDs 2, 4, ..., 200: the rows read ahead from ID 4 end well before 199.
-    Fill(IdsRange(2, 200, 2));
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
-    rs->MoveFirst();
-    rs->MoveNext();
-    ASSERT_EQ(static_cast<long>(Value(rs, 0)), 4);
-    {
-        RawDb raw = db.Raw();
-        InsertRow(raw, 199, 2);
-    }
+    // The rows read ahead from ID 4 end well before 199.
+    _RecordsetPtr rs = OnFourWhenRowIsAdded(200, 199);
     std::vector<long> walked = WalkOn(rs);
     std::vector<long> expected = IdsRange(4, 198, 2);
     expected.push_back(199);
@@ -191,15 +197,7 @@ TEST_F(RowWindowTest, ARowAddedElsewherePastTheRowsReadAheadShowsWhenTheWalkGets
 
 TEST_F(RowWindowTest, ARowAddedElsewhereWithinTheRowsReadAheadShowsOnceTheyGrowOld)
 {
-    Fill(IdsRange(2, 20, 2));
-    _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
-    rs->MoveFirst();
-    rs->MoveNext();
-    ASSERT_EQ(static_cast<long>(Value(rs, 0)), 4);
-    {
-        RawDb raw = db.Raw();
-        InsertRow(raw, 7, 2);
-    }
+    _RecordsetPtr rs = OnFourWhenRowIsAdded(20, 7);
     {
         // While young, the rows read ahead are used as they were read...
         EngineEvents counter;
@@ -210,6 +208,17 @@ TEST_F(RowWindowTest, ARowAddedElsewhereWithinTheRowsReadAheadShowsOnceTheyGrowO
     // ...and once old, they are read again.
     clock.LetRowsAheadGrowOld();
     EXPECT_EQ(WalkOn(rs), (std::vector<long>{6, 7, 8, 10, 12, 14, 16, 18, 20}));
+}
+
+// Without a clock installed, the rows read ahead grow old with the steady
+// clock's time.
+TEST_F(RowWindowTest, WithTheSteadyClockTheRowsReadAheadGrowOldInRealTime)
+{
+    afx::internal::RowWindowClock manual = afx::internal::SetRowWindowClock({});
+    _RecordsetPtr rs = OnFourWhenRowIsAdded(20, 7);
+    std::this_thread::sleep_for(2 * afx::internal::RowWindow::kFreshFor);
+    EXPECT_EQ(WalkOn(rs), (std::vector<long>{4, 6, 7, 8, 10, 12, 14, 16, 18, 20}));
+    afx::internal::SetRowWindowClock(std::move(manual));
 }
 
 // A row deleted by another connection after the rows ahead were read
