@@ -168,7 +168,7 @@ bool ListView::SetColumnWidth(int nCol, int nWidth)
         return false;
     m_model->Publish();
     if (nWidth == LVSCW_AUTOSIZE || nWidth == LVSCW_AUTOSIZE_USEHEADER) {
-        int fit = sizeHintForColumn(nCol);
+        int fit = std::max(sizeHintForColumn(nCol), LongestTextsWidth(nCol));
         if (nWidth == LVSCW_AUTOSIZE_USEHEADER)
             fit = std::max(fit, horizontalHeader()->sectionSizeHint(nCol));
         nWidth = fit;
@@ -177,6 +177,36 @@ bool ListView::SetColumnWidth(int nCol, int nWidth)
         return false;
     setColumnWidth(nCol, nWidth);
     return true;
+}
+
+// Qt measures the rows on screen and a thousand more from the top. A
+// list that grows wider further down, as IDs do when they gain a digit,
+// would end its last texts in "..."; so the rows whose texts are longest,
+// wherever they are, are measured as well. Measuring every row would cost
+// more than filling it.
+int ListView::LongestTextsWidth(int nCol) const
+{
+    // How many rows of the longest length are measured: enough for texts
+    // of one length but different letters, few enough to stay cheap.
+    constexpr int kMeasuredRows = 64;
+    const int precision = verticalHeader()->resizeContentsPrecision();
+    const int rows = m_model->RowCount(); // every row is announced (Publish)
+    if (precision < 0 || rows <= precision)
+        return -1;
+    const int subItem = m_model->Column(nCol)->subItem;
+    std::size_t longest = 0;
+    for (int row = 0; row < rows; ++row)
+        longest = std::max(longest, m_model->Text(row, subItem).size());
+    int width = -1;
+    int measured = 0;
+    for (int row = 0; row < rows && measured < kMeasuredRows; ++row) {
+        if (m_model->Text(row, subItem).size() != longest)
+            continue;
+        width = std::max(width, sizeHintForIndex(m_model->index(row, nCol)).width());
+        ++measured;
+    }
+    // The grid line is the column's too.
+    return width < 0 ? -1 : width + (showGrid() ? 1 : 0);
 }
 
 int ListView::InsertItem(const LVITEM& item)

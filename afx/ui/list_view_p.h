@@ -129,6 +129,9 @@ private:
     bool ShowsFocus(int column) const;
     int RowAt(QPoint viewportPoint) const;
     int RowsPerPage() const;
+    // The width the longest texts of a column need (-1 when Qt's own
+    // measure already saw every row).
+    int LongestTextsWidth(int nCol) const;
     void Click(QMouseEvent* event);
     void MirrorStates();
     void UpdateRowHeight();

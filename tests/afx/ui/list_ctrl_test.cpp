@@ -288,6 +288,22 @@ TEST_F(ListCtrlTest, ColumnsTakeTheirHeadingsWidthsAndAlignment)
     EXPECT_FALSE(list.DeleteColumn(3));
 }
 
+// A long list whose texts grow longer further down, as IDs do: the column
+// fits the longest, far below the rows on screen.
+TEST_F(ListCtrlTest, AutosizeFitsTheLongestTextsFarDownTheList)
+{
+    constexpr int kRows = 5000;
+    Fill(kRows);
+    ASSERT_TRUE(list.SetItemText(kRows - 1, 0, "4200000000"));
+    ASSERT_TRUE(list.SetItemText(kRows / 2, 1, "A name far longer than the others"));
+    for (int col : {0, 1}) {
+        SCOPED_TRACE(col);
+        const int row = col == 0 ? kRows - 1 : kRows / 2;
+        EXPECT_TRUE(list.SetColumnWidth(col, LVSCW_AUTOSIZE));
+        EXPECT_GE(list.GetColumnWidth(col), view->sizeHintForIndex(view->Model()->index(row, col)).width());
+    }
+}
+
 TEST_F(ListCtrlTest, TheSmallImageListShowsBesideEachRow)
 {
     Fill(3);
