@@ -32,6 +32,19 @@ SqlValueView ViewOf(const SqlValue& value)
     return SqlNull{};
 }
 
+SqlValue ValueOf(const SqlValueView& value)
+{
+    if (const long long* i = std::get_if<long long>(&value))
+        return *i;
+    if (const double* d = std::get_if<double>(&value))
+        return *d;
+    if (const std::string_view* text = std::get_if<std::string_view>(&value))
+        return std::string(*text);
+    if (const std::span<const BYTE>* bytes = std::get_if<std::span<const BYTE>>(&value))
+        return SqlBlob(bytes->begin(), bytes->end());
+    return SqlNull{};
+}
+
 RowBlockRef::RowBlockRef(RowBlock block) : m_shared(new Shared{std::move(block)}) {}
 
 namespace {

@@ -37,6 +37,8 @@ using SqlValue = std::variant<SqlNull, long long, double, std::string, SqlBlob>;
 // someone else keeps (a row read with its query, an edit's value).
 using SqlValueView = std::variant<SqlNull, long long, double, std::string_view, std::span<const BYTE>>;
 SqlValueView ViewOf(const SqlValue& value);
+// A value of its own with the same contents.
+SqlValue ValueOf(const SqlValueView& value);
 // The kind of a stored value.
 enum class SqlType { Null, Integer, Real, Text, Blob };
 

@@ -427,16 +427,7 @@ SqlValue Statement::ColumnValue(int column) const
 
 SqlValue Statement::ColumnValue(int column, SqlType type) const
 {
-    const SqlValueView value = ColumnView(column, type);
-    if (const long long* i = std::get_if<long long>(&value))
-        return *i;
-    if (const double* d = std::get_if<double>(&value))
-        return *d;
-    if (const std::string_view* text = std::get_if<std::string_view>(&value))
-        return std::string(*text);
-    if (const std::span<const BYTE>* bytes = std::get_if<std::span<const BYTE>>(&value))
-        return SqlBlob(bytes->begin(), bytes->end());
-    return SqlNull{};
+    return ValueOf(ColumnView(column, type));
 }
 
 // StatementCache
