@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "afx/ui/image_list_p.h"
 #include "afx/ui/list_view_model_p.h"
@@ -188,23 +189,28 @@ int ListView::LongestTextsWidth(int nCol) const
 {
     // How many rows of the longest length are measured: enough for texts
     // of one length but different letters, few enough to stay cheap.
-    constexpr int kMeasuredRows = 64;
+    constexpr std::size_t kMeasuredRows = 64;
     const int precision = verticalHeader()->resizeContentsPrecision();
     const int rows = m_model->RowCount(); // every row is announced (Publish)
     if (precision < 0 || rows <= precision)
         return -1;
     const int subItem = m_model->Column(nCol)->subItem;
+    // The first rows of the longest length, found in one pass.
     std::size_t longest = 0;
-    for (int row = 0; row < rows; ++row)
-        longest = std::max(longest, m_model->Text(row, subItem).size());
-    int width = -1;
-    int measured = 0;
-    for (int row = 0; row < rows && measured < kMeasuredRows; ++row) {
-        if (m_model->Text(row, subItem).size() != longest)
-            continue;
-        width = std::max(width, sizeHintForIndex(m_model->index(row, nCol)).width());
-        ++measured;
+    std::vector<int> candidates;
+    candidates.reserve(kMeasuredRows);
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t length = m_model->Text(row, subItem).size();
+        if (length > longest) {
+            longest = length;
+            candidates.clear();
+        }
+        if (length == longest && candidates.size() < kMeasuredRows)
+            candidates.push_back(row);
     }
+    int width = -1;
+    for (int row : candidates)
+        width = std::max(width, sizeHintForIndex(m_model->index(row, nCol)).width());
     // The grid line is the column's too.
     return width < 0 ? -1 : width + (showGrid() ? 1 : 0);
 }
