@@ -52,7 +52,7 @@ bool ChunkStream::Read(long long length, SqlBlob& out)
     return got > 0;
 }
 
-void ChunkStream::Reset() noexcept
+void ChunkStream::Forget() noexcept
 {
     m_reader.reset();
     m_column = -1;

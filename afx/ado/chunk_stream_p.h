@@ -25,10 +25,17 @@ public:
     // value is used up.
     bool Read(long long length, SqlBlob& out);
 
-    // Forgets the stream.
-    void Reset() noexcept;
+    // Forgets the stream. Every read of a field does, so a stream that is
+    // on nothing costs a test.
+    void Reset() noexcept
+    {
+        if (m_column >= 0 || m_reader || !m_pending.empty())
+            Forget();
+    }
 
 private:
+    void Forget() noexcept;
+
     std::unique_ptr<ValueReader> m_reader;
     int m_column = -1;
     long long m_key = 0;

@@ -6,6 +6,7 @@
 #include "afx/ole/bstr_p.h"
 #include "afx/ole/variant_p.h"
 #include "afx/win32/codepage.h"
+#include "afx/win32/text_p.h"
 
 const IID IID_Fields = {0x50FB2279, 0x68D9, 0x4217, {0x9D, 0x91, 0xC9, 0x52, 0xA5, 0x37, 0x28, 0x5C}};
 const IID IID_Field = {0x44A7FEED, 0x9BE6, 0x4135, {0xB6, 0x75, 0x23, 0x4F, 0xCA, 0xBB, 0x5F, 0x8F}};
@@ -27,7 +28,7 @@ _variant_t TextVariant(std::string_view text)
     if (text.size() > UINT_MAX)
         _com_issue_error(E_OUTOFMEMORY);
     BSTR bstr;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (IsAscii(text)) {
         bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
         if (bstr)
             std::copy(text.begin(), text.end(), bstr);
@@ -55,11 +56,9 @@ void AnsiFromUtf8(std::string_view text, CString& ansi)
     auto assign = [&ansi](std::string_view bytes) {
         if (bytes.size() > INT_MAX)
             _com_issue_error(E_OUTOFMEMORY);
-        char* out = ansi.GetBufferSetLength(static_cast<int>(bytes.size()));
-        if (!bytes.empty())
-            std::memcpy(out, bytes.data(), bytes.size());
+        ansi.SetString(bytes.data(), static_cast<int>(bytes.size()));
     };
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (IsAscii(text))
         assign(text);
     else
         assign(AfxWideToMultiByte(AfxMultiByteToWide(text, CP_UTF8)));

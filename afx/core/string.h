@@ -63,6 +63,13 @@ public:
         m_str.assign(1, ch);
         return *this;
     }
+    // The first nLength characters of pszSrc (none for a negative length),
+    // into the memory the string has when it is large enough.
+    void SetString(LPCSTR pszSrc, int nLength)
+    {
+        m_str.assign(pszSrc && nLength > 0 ? std::string_view(pszSrc, static_cast<size_t>(nLength))
+                                           : std::string_view());
+    }
 
     // Read-only access to the zero-terminated text, as a C string.
     operator LPCSTR() const noexcept { return m_str.c_str(); }

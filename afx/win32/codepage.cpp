@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include "afx/win32/text_p.h"
+
 namespace {
 
 UINT ResolveCodePage(UINT codePage)
@@ -106,15 +108,6 @@ Converter& ConverterFor(UINT codePage, bool toWide)
     return it->second;
 }
 
-bool IsAscii(const char* p, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 UINT GetACP()
@@ -151,7 +144,7 @@ std::string AfxWideToMultiByte(std::u16string_view wide, UINT codePage)
 std::u16string AfxMultiByteToWide(std::string_view text, UINT codePage)
 {
     codePage = ResolveCodePage(codePage);
-    if (IsAscii(text.data(), text.size()))
+    if (afx::internal::IsAscii(text))
         return std::u16string(text.begin(), text.end());
     static const char replacement[] = {'\xFD', '\xFF'}; // U+FFFD, little-endian
     std::string bytes = ConverterFor(codePage, true).Run(text.data(), text.size(), 1, std::string_view(replacement, 2));

@@ -2,6 +2,8 @@
 // (connection texts, registry stores) share. Framework-internal.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace afx::internal {
@@ -26,6 +28,24 @@ inline std::string_view TrimBlanks(std::string_view s)
 inline char LowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when every byte is below 0x80. Eight bytes at a time: a list fill
+// asks this of two texts a row.
+inline bool IsAscii(std::string_view s)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t seen = 0;
+    for (; n >= sizeof seen; p += sizeof seen, n -= sizeof seen) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        seen |= word;
+    }
+    for (; n > 0; ++p, --n)
+        seen |= static_cast<unsigned char>(*p);
+    return (seen & kHighBits) == 0;
 }
 
 } // namespace afx::internal
