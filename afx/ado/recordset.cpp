@@ -320,9 +320,10 @@ HRESULT RecordsetObject::MoveNext()
         // goes through these.
         const bool more = static_cast<long long>(rows.size()) == count;
         const long long last = rows.back().key;
+        // The first row becomes the current one where it is, rather than
+        // moving the thousands after it one place up.
         RowValues current = std::move(rows.front());
-        rows.erase(rows.begin());
-        state.window.SetAhead(current.key, std::move(rows));
+        state.window.SetAhead(current.key, std::move(rows), 1);
         state.window.SetCurrent(std::move(current));
         if (more && count > 1) {
             state.window.AheadAskedForNow();

@@ -87,10 +87,10 @@ const RowValues* RowWindow::Current(long long key) const
     return &*m_current;
 }
 
-void RowWindow::SetAhead(long long afterKey, std::vector<RowValues> rows)
+void RowWindow::SetAhead(long long afterKey, std::vector<RowValues> rows, size_t first)
 {
     m_ahead = std::move(rows);
-    m_next = 0;
+    m_next = std::min(first, m_ahead.size());
     m_aheadAfter = afterKey;
     m_aheadChanges = m_db.ChangeCount();
     // Rows asked for ahead of time may have been read as early as that.

@@ -55,8 +55,9 @@ public:
     // no write happened since they were read; null otherwise.
     const RowValues* Current(long long key) const;
 
-    // The rows that follow the row of key afterKey, in cursor order.
-    void SetAhead(long long afterKey, std::vector<RowValues> rows);
+    // The rows from rows[first] on, which follow the row of key afterKey
+    // in cursor order (the rows before first are taken already).
+    void SetAhead(long long afterKey, std::vector<RowValues> rows, size_t first = 0);
     // Takes the next row ahead when the rows ahead follow the row of that
     // key and are still fresh; nothing otherwise (and the rows ahead are
     // dropped, to be read again).
