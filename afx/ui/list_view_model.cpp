@@ -153,7 +153,7 @@ void ListModel::SetImages(std::shared_ptr<const ImageListData> images)
 
 // Rows --------------------------------------------------------------------
 
-int ListModel::InsertRow(int nRow, std::string_view label, int image, DWORD_PTR data)
+int ListModel::InsertRow(int nRow, const char* label, int image, DWORD_PTR data)
 {
     if (nRow < 0 || RowCount() == std::numeric_limits<int>::max())
         return -1;
@@ -168,8 +168,13 @@ int ListModel::InsertRow(int nRow, std::string_view label, int image, DWORD_PTR 
     ListRow row;
     row.data = data;
     row.image = image;
-    row.texts.Set(0, label);
-    m_rows.insert(static_cast<std::size_t>(nRow), std::move(row));
+    row.texts.Set(0, label, m_texts);
+    try {
+        m_rows.insert(static_cast<std::size_t>(nRow), row);
+    } catch (...) {
+        row.texts.Release(m_texts);
+        throw;
+    }
     ++m_generation;
     if (m_focusedRow >= nRow)
         ++m_focusedRow;
@@ -187,9 +192,13 @@ bool ListModel::DeleteRow(int nRow)
         return false;
     Publish();
     beginRemoveRows(QModelIndex(), nRow, nRow);
-    if (m_rows[static_cast<std::size_t>(nRow)].state & LVIS_SELECTED)
+    ListRow& row = m_rows[static_cast<std::size_t>(nRow)];
+    if (row.state & LVIS_SELECTED)
         --m_selectedCount;
+    row.texts.Release(m_texts);
     m_rows.erase(static_cast<std::size_t>(nRow));
+    if (m_rows.empty())
+        m_texts.Clear(); // the pages go, not only the blocks
     ++m_generation;
     if (m_focusedRow == nRow)
         m_focusedRow = -1;
@@ -204,6 +213,7 @@ void ListModel::DeleteAllRows()
 {
     beginResetModel();
     m_rows.clear();
+    m_texts.Clear();
     ++m_generation;
     m_focusedRow = -1;
     m_selectedCount = 0;
@@ -226,9 +236,9 @@ std::string_view ListModel::Text(int nRow, int nSubItem) const
     return m_rows[static_cast<std::size_t>(nRow)].texts.Get(nSubItem);
 }
 
-bool ListModel::SetText(int nRow, int nSubItem, std::string_view text)
+bool ListModel::SetText(int nRow, int nSubItem, const char* text)
 {
-    if (!IsRow(nRow) || !m_rows[static_cast<std::size_t>(nRow)].texts.Set(nSubItem, text))
+    if (!IsRow(nRow) || !m_rows[static_cast<std::size_t>(nRow)].texts.Set(nSubItem, text, m_texts))
         return false;
     RowsChanged(nRow);
     return true;

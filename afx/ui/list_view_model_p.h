@@ -79,7 +79,8 @@ public:
     // past it), with no state, and returns its index; -1 for a negative nRow.
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     bool IsRow(int nRow) const { return nRow >= 0 && nRow < RowCount(); }
-    int InsertRow(int nRow, std::string_view label, int image, DWORD_PTR data);
+    // Texts are C strings, as the list control takes them.
+    int InsertRow(int nRow, const char* label, int image, DWORD_PTR data);
     // Deleting reports no state change, not even for a selected or focused
     // row: the row is gone.
     bool DeleteRow(int nRow);
@@ -88,7 +89,7 @@ public:
     void Reserve(int nRows);
 
     std::string_view Text(int nRow, int nSubItem) const;
-    bool SetText(int nRow, int nSubItem, std::string_view text);
+    bool SetText(int nRow, int nSubItem, const char* text);
     DWORD_PTR Data(int nRow) const;
     bool SetData(int nRow, DWORD_PTR data);
     int Image(int nRow) const;
@@ -148,6 +149,8 @@ private:
     void SchedulePublish();
     void RowsChanged(int nRow);
 
+    // The rows' texts live in m_texts: a row that goes releases its block.
+    TextPool m_texts;
     GapBuffer<ListRow> m_rows;
     std::vector<ListColumn> m_columns;
     std::shared_ptr<const ImageListData> m_images;

@@ -2,28 +2,122 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A released block reads as freed memory to the address sanitizer, so that
+// a row still using one is caught as it would be with the heap's own blocks.
+#define AFX_POOL_POISON(block, bytes) ASAN_POISON_MEMORY_REGION(block, bytes)
+#define AFX_POOL_UNPOISON(block, bytes) ASAN_UNPOISON_MEMORY_REGION(block, bytes)
+#else
+#define AFX_POOL_POISON(block, bytes) ((void)(block), (void)(bytes))
+#define AFX_POOL_UNPOISON(block, bytes) ((void)(block), (void)(bytes))
+#endif
+
 namespace afx::internal {
 
 namespace {
 
-constexpr std::size_t kCountBytes = 2;
+// A block starts with its header: the number of texts, then the bytes the
+// block uses (header included), each 16 bits, low byte first. A block that
+// uses 0xFFFF bytes or more records 0xFFFF and is walked to learn how many.
+constexpr std::size_t kHeaderBytes = 4;
+constexpr std::size_t kUsedUnknown = 0xFFFF;
+
+unsigned ReadU16(const char* at)
+{
+    return static_cast<unsigned char>(at[0]) | (static_cast<unsigned>(static_cast<unsigned char>(at[1])) << 8);
+}
+
+void WriteU16(char* at, std::size_t value)
+{
+    at[0] = static_cast<char>(value & 0xFF);
+    at[1] = static_cast<char>((value >> 8) & 0xFF);
+}
 
 } // namespace
 
+// TextPool ------------------------------------------------------------------
+
+char* TextPool::Allocate(std::size_t bytes)
+{
+    bytes = Rounded(bytes);
+    if (bytes > kLargestPooled) {
+        auto block = std::make_unique_for_overwrite<char[]>(bytes);
+        char* const raw = block.get();
+        m_large.emplace(raw, std::move(block));
+        return raw;
+    }
+    const std::size_t size = bytes / kGrain;
+    if (size < m_free.size() && m_free[size]) {
+        char* const block = m_free[size];
+        AFX_POOL_UNPOISON(block, bytes);
+        std::memcpy(&m_free[size], block, sizeof(char*));
+        return block;
+    }
+    if (bytes > m_unusedBytes) {
+        m_pages.reserve(m_pages.size() + 1);
+        auto page = std::make_unique_for_overwrite<char[]>(kPageBytes);
+        // What the last page has left serves a smaller block later.
+        if (m_unusedBytes > 0)
+            AddFree(m_unused, m_unusedBytes);
+        m_unused = page.get();
+        m_unusedBytes = kPageBytes;
+        m_pages.push_back(std::move(page));
+    }
+    char* const block = m_unused;
+    m_unused += bytes;
+    m_unusedBytes -= bytes;
+    return block;
+}
+
+void TextPool::Release(char* block, std::size_t bytes) noexcept
+{
+    bytes = Rounded(bytes);
+    if (bytes > kLargestPooled)
+        m_large.erase(block);
+    else
+        AddFree(block, bytes);
+}
+
+// Assumes bytes is a multiple of kGrain, at most kLargestPooled.
+void TextPool::AddFree(char* block, std::size_t bytes) noexcept
+{
+    const std::size_t size = bytes / kGrain;
+    if (size >= m_free.size()) {
+        try {
+            m_free.resize(kLargestPooled / kGrain + 1, nullptr);
+        } catch (...) {
+            return; // the block stays unused until the pool is cleared
+        }
+    }
+    std::memcpy(block, &m_free[size], sizeof(char*));
+    m_free[size] = block;
+    AFX_POOL_POISON(block, bytes);
+}
+
+void TextPool::Clear() noexcept
+{
+    for (const auto& page : m_pages)
+        AFX_POOL_UNPOISON(page.get(), kPageBytes);
+    m_pages.clear();
+    m_unused = nullptr;
+    m_unusedBytes = 0;
+    m_free.clear();
+    m_large.clear();
+}
+
+// PackedTexts ---------------------------------------------------------------
+
 int PackedTexts::Count() const
 {
-    if (!m_block)
-        return 0;
-    unsigned char low = static_cast<unsigned char>(m_block[0]);
-    unsigned char high = static_cast<unsigned char>(m_block[1]);
-    return low | (high << 8);
+    return m_block ? static_cast<int>(ReadU16(m_block)) : 0;
 }
 
 std::string_view PackedTexts::Get(int nSubItem) const
 {
     if (nSubItem < 0 || nSubItem >= Count())
         return {};
-    const char* text = m_block.get() + kCountBytes;
+    const char* text = m_block + kHeaderBytes;
     for (int i = 0; i < nSubItem; ++i)
         text += std::strlen(text) + 1;
     return text;
@@ -43,51 +137,63 @@ std::size_t PackedTexts::Capacity(std::size_t used)
     return kSmallestBlock + (used - kSmallestBlock + kBlockStep - 1) / kBlockStep * kBlockStep;
 }
 
+// Assumes a block.
 std::size_t PackedTexts::UsedBytes() const
 {
+    const std::size_t recorded = ReadU16(m_block + 2);
+    if (recorded != kUsedUnknown)
+        return recorded;
     const int count = Count();
-    if (count == 0)
-        return 0;
-    const char* walk = m_block.get() + kCountBytes;
+    const char* walk = m_block + kHeaderBytes;
     for (int i = 0; i < count; ++i)
         walk += std::strlen(walk) + 1;
-    return static_cast<std::size_t>(walk - m_block.get());
+    return static_cast<std::size_t>(walk - m_block);
 }
 
-void PackedTexts::SetCount(char* block, int count)
+void PackedTexts::SetHeader(char* block, int count, std::size_t used)
 {
-    block[0] = static_cast<char>(count & 0xFF);
-    block[1] = static_cast<char>((count >> 8) & 0xFF);
+    WriteU16(block, static_cast<std::size_t>(count));
+    WriteU16(block + 2, std::min(used, kUsedUnknown));
 }
 
-bool PackedTexts::Set(int nSubItem, std::string_view text)
+// Assumes nSubItem is at or after the last text and text is not empty. The
+// texts in between are empty. False when the block has no room, and nothing
+// changes.
+bool PackedTexts::Append(int nSubItem, std::string_view text, TextPool& pool)
+{
+    const int count = Count();
+    const std::size_t between = static_cast<std::size_t>(nSubItem - count);
+    const std::size_t used = m_block ? UsedBytes() : kHeaderBytes;
+    const std::size_t needed = used + between + text.size() + 1;
+    if (!m_block)
+        m_block = pool.Allocate(Capacity(needed));
+    else if (needed > Capacity(used))
+        return false;
+    char* out = m_block + used;
+    std::memset(out, 0, between);
+    out += between;
+    std::memmove(out, text.data(), text.size()); // the text may be one of this block's
+    out[text.size()] = '\0';
+    SetHeader(m_block, nSubItem + 1, needed);
+    return true;
+}
+
+bool PackedTexts::Set(int nSubItem, std::string_view text, TextPool& pool)
 {
     if (nSubItem < 0 || nSubItem >= kMaxSubItems)
         return false;
-    text = text.substr(0, std::min(text.size(), text.find('\0')));
     const int count = Count();
-    if (nSubItem >= count && text.empty())
-        return true; // unset texts are empty already
-
-    // A text after the last one (as a fill sets them) goes in place when
-    // the block has room: empty texts up to it, then the text.
-    if (nSubItem >= count && m_block) {
-        const std::size_t used = UsedBytes();
-        const std::size_t needed = used + static_cast<std::size_t>(nSubItem - count) + text.size() + 1;
-        if (needed <= Capacity(used)) {
-            char* out = m_block.get() + used;
-            std::memset(out, 0, static_cast<std::size_t>(nSubItem - count));
-            out += nSubItem - count;
-            std::memmove(out, text.data(), text.size()); // the text may be one of this block's
-            out[text.size()] = '\0';
-            SetCount(m_block.get(), nSubItem + 1);
+    if (nSubItem >= count) {
+        if (text.empty())
+            return true; // unset texts are empty already
+        // As a fill sets them: in place when the block has room.
+        if (Append(nSubItem, text, pool))
             return true;
-        }
     }
 
     // The texts after the change, in order: the old ones, with this one in
     // its place.
-    const char* const old = count > 0 ? m_block.get() + kCountBytes : nullptr;
+    const char* const old = count > 0 ? m_block + kHeaderBytes : nullptr;
     auto nextText = [&](const char*& walk, int i) {
         std::string_view current = i < count ? std::string_view(walk) : std::string_view();
         if (i < count)
@@ -98,8 +204,8 @@ bool PackedTexts::Set(int nSubItem, std::string_view text)
 
     // Keep as many texts as the last non-empty one needs.
     int kept = 0;
-    std::size_t bytes = kCountBytes;
-    std::size_t keptBytes = kCountBytes;
+    std::size_t bytes = kHeaderBytes;
+    std::size_t keptBytes = kHeaderBytes;
     const char* walk = old;
     for (int i = 0; i < newCount; ++i) {
         std::string_view t = nextText(walk, i);
@@ -110,15 +216,15 @@ bool PackedTexts::Set(int nSubItem, std::string_view text)
         }
     }
     if (kept == 0) {
-        m_block.reset();
+        Release(pool);
         return true;
     }
 
     // The new block is built before the old one, which the text may point
     // into, goes.
-    std::unique_ptr<char[]> block(new char[Capacity(keptBytes)]);
-    SetCount(block.get(), kept);
-    char* out = block.get() + kCountBytes;
+    char* const block = pool.Allocate(Capacity(keptBytes));
+    SetHeader(block, kept, keptBytes);
+    char* out = block + kHeaderBytes;
     walk = old;
     for (int i = 0; i < kept; ++i) {
         std::string_view t = nextText(walk, i);
@@ -127,8 +233,17 @@ bool PackedTexts::Set(int nSubItem, std::string_view text)
         out += t.size();
         *out++ = '\0';
     }
-    m_block = std::move(block);
+    Release(pool);
+    m_block = block;
     return true;
+}
+
+void PackedTexts::Release(TextPool& pool) noexcept
+{
+    if (!m_block)
+        return;
+    pool.Release(m_block, Capacity(UsedBytes()));
+    m_block = nullptr;
 }
 
 } // namespace afx::internal

@@ -2,7 +2,7 @@
 // sequence that keeps them. Framework-internal.
 //
 // A list may hold a hundred thousand rows, so a row is small (24 bytes and
-// one allocation for all its texts), and the sequence is a gap buffer:
+// one pooled block for all its texts), and the sequence is a gap buffer:
 // inserting at the place of the previous insert, or next to it, costs O(1)
 // amortised wherever that place is. That is how lists are filled: appended
 // to, or filled from the top with a counter while other rows stay below.
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,9 +20,50 @@
 
 namespace afx::internal {
 
-// The texts of a row's sub-items (0 is the item's label), kept in one block:
-// a 16-bit count, then each text followed by a zero byte, then room to add
-// texts in place. A row whose texts are all empty holds no block.
+// Where the rows' text blocks live. A list of a hundred thousand rows would
+// otherwise make a hundred thousand allocations as it fills and as many
+// frees as it empties; the pool carves blocks out of pages, gives a released
+// block to the next one of its size, and frees a few pages when the list is
+// emptied.
+class TextPool {
+public:
+    TextPool() = default;
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    // A block of at least bytes bytes (bytes > 0), aligned as a pointer.
+    char* Allocate(std::size_t bytes);
+    // Gives back a block that Allocate made for the same bytes.
+    void Release(char* block, std::size_t bytes) noexcept;
+    // Every block goes; the blocks handed out must no longer be used.
+    void Clear() noexcept;
+
+private:
+    static constexpr std::size_t kPageBytes = 64 * 1024;
+    // Larger blocks are allocated one by one: few rows hold texts that long,
+    // and a page would fit few of them.
+    static constexpr std::size_t kLargestPooled = 1024;
+    // Block sizes are multiples of this, which is enough to hold the link
+    // to the next free block of the same size.
+    static constexpr std::size_t kGrain = sizeof(char*);
+
+    static std::size_t Rounded(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
+    void AddFree(char* block, std::size_t bytes) noexcept;
+
+    std::vector<std::unique_ptr<char[]>> m_pages;
+    char* m_unused = nullptr; // the part of the last page not yet handed out
+    std::size_t m_unusedBytes = 0;
+    // The first free block of each size (by size / kGrain); each free block
+    // starts with a pointer to the next free block of its size.
+    std::vector<char*> m_free;
+    std::unordered_map<char*, std::unique_ptr<char[]>> m_large;
+};
+
+// The texts of a row's sub-items (0 is the item's label), kept in one block
+// of a TextPool: a header (how many texts, how many bytes used), then each
+// text followed by a zero byte, then room to add texts in place. A row
+// whose texts are all empty holds no block. The block belongs to the pool:
+// whoever drops the texts releases it, or clears the pool.
 class PackedTexts {
 public:
     // Sub-item numbers run from 0 to kMaxSubItems - 1.
@@ -29,20 +71,23 @@ public:
 
     // The text of a sub-item; empty for one never set.
     std::string_view Get(int nSubItem) const;
-    // FALSE (and nothing changes) for a sub-item number out of range. The
-    // text ends at its first zero byte, as a C string would.
-    bool Set(int nSubItem, std::string_view text);
+    // FALSE (and nothing changes) for a sub-item number out of range.
+    // Assumes text holds no zero byte: the list takes its texts as C strings.
+    bool Set(int nSubItem, std::string_view text, TextPool& pool);
+    // Gives the block back to the pool; every text is empty afterwards.
+    void Release(TextPool& pool) noexcept;
 
 private:
     static constexpr std::size_t kSmallestBlock = 40;
     static constexpr std::size_t kBlockStep = 16;
 
     static std::size_t Capacity(std::size_t used);
-    static void SetCount(char* block, int count);
+    static void SetHeader(char* block, int count, std::size_t used);
     int Count() const;
     std::size_t UsedBytes() const;
+    bool Append(int nSubItem, std::string_view text, TextPool& pool);
 
-    std::unique_ptr<char[]> m_block;
+    char* m_block = nullptr;
 };
 
 struct ListRow {

@@ -40,7 +40,7 @@ protected:
         model.InsertColumn(0, "ID", LVCFMT_LEFT, 0);
         model.InsertColumn(1, "Name", LVCFMT_LEFT, 1);
         for (int i = 0; i < 5; ++i)
-            model.InsertRow(i, std::to_string(i), 0, 100 + static_cast<DWORD_PTR>(i));
+            model.InsertRow(i, std::to_string(i).c_str(), 0, 100 + static_cast<DWORD_PTR>(i));
         model.SetItemChangedHandler([this](const ListItemChange& c) { changes.push_back(c); });
     }
 
@@ -257,14 +257,14 @@ TEST_F(ListModelTest, ACellShowsTheFirst259CharactersOfAHugeText)
 {
     model.Publish();
     const std::string huge(16 << 20, 'x');
-    ASSERT_TRUE(model.SetText(1, 1, huge));
+    ASSERT_TRUE(model.SetText(1, 1, huge.c_str()));
     EXPECT_EQ(model.Text(1, 1).size(), huge.size()); // all of it is kept
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QString(259, 'x'));
     // Cut at a whole character, also where characters take several bytes.
     std::string wide;
     for (int i = 0; i < 400; ++i)
         wide += "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
-    model.SetText(1, 1, wide);
+    model.SetText(1, 1, wide.c_str());
     const QString shown = model.data(model.index(1, 1)).toString();
     EXPECT_EQ(shown.size(), 258);
     EXPECT_FALSE(shown.back().isHighSurrogate());
@@ -339,7 +339,7 @@ TEST(ListModelViews, ARunOfInsertsIsAnnouncedOnceWhereverItRuns)
         }
         const int inserts = view.inserts;
         for (int i = 0; i < 1000; ++i)
-            model.InsertRow(c.at(i), "row " + std::to_string(i), 0, 0);
+            model.InsertRow(c.at(i), ("row " + std::to_string(i)).c_str(), 0, 0);
         // Unannounced rows are not seen, and rows texts set meanwhile
         // need no announcement of their own.
         EXPECT_EQ(view.inserts, inserts);
@@ -370,14 +370,14 @@ TEST(ListModelViews, ViewsSeeExactlyTheListThroughAnyMixOfChanges)
         case 1:
         case 2:
         case 3: // next to the last insert
-            model.InsertRow(cursor, "row " + std::to_string(next++), 0, 0);
+            model.InsertRow(cursor, ("row " + std::to_string(next++)).c_str(), 0, 0);
             cursor += static_cast<int>(random() % 2);
             break;
         case 4: // each of these does nothing when the list is empty
             model.DeleteRow(someRow);
             break;
         case 5:
-            model.SetText(someRow, 0, "text " + std::to_string(next++));
+            model.SetText(someRow, 0, ("text " + std::to_string(next++)).c_str());
             break;
         case 6:
             model.Choose(someRow);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 using afx::internal::GapBuffer;
 using afx::internal::ListRow;
 using afx::internal::PackedTexts;
+using afx::internal::TextPool;
 
 TEST(PackedTexts, EachSubItemKeepsItsOwnText)
 {
@@ -29,38 +32,38 @@ TEST(PackedTexts, EachSubItemKeepsItsOwnText)
         {0, "", {"", "A longer name than before", "", ""}},
         {1, "", {"", "", "", ""}},
     };
+    TextPool pool;
     PackedTexts texts;
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "set " << step.subItem << " to \"" << step.text << "\"");
-        ASSERT_TRUE(texts.Set(step.subItem, step.text));
+        ASSERT_TRUE(texts.Set(step.subItem, step.text, pool));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(texts.Get(i), step.expected[static_cast<size_t>(i)]) << "sub-item " << i;
     }
 }
 
-TEST(PackedTexts, RefusesSubItemsOutOfRangeAndEndsATextAtItsZeroByte)
+TEST(PackedTexts, RefusesSubItemsOutOfRange)
 {
+    TextPool pool;
     PackedTexts texts;
-    EXPECT_FALSE(texts.Set(-1, "x"));
-    EXPECT_FALSE(texts.Set(PackedTexts::kMaxSubItems, "x"));
-    EXPECT_TRUE(texts.Set(PackedTexts::kMaxSubItems - 1, "last"));
+    EXPECT_FALSE(texts.Set(-1, "x", pool));
+    EXPECT_FALSE(texts.Set(PackedTexts::kMaxSubItems, "x", pool));
+    EXPECT_TRUE(texts.Set(PackedTexts::kMaxSubItems - 1, "last", pool));
     EXPECT_EQ(texts.Get(PackedTexts::kMaxSubItems - 1), "last");
     EXPECT_EQ(texts.Get(-1), "");
     EXPECT_EQ(texts.Get(PackedTexts::kMaxSubItems), "");
-
-    EXPECT_TRUE(texts.Set(1, std::string_view("before\0after", 12)));
-    EXPECT_EQ(texts.Get(1), "before");
-    EXPECT_EQ(texts.Get(PackedTexts::kMaxSubItems - 1), "last");
+    EXPECT_EQ(texts.Get(0), "");
 }
 
 TEST(PackedTexts, ATextMaySetFromTheRowsOwnTexts)
 {
+    TextPool pool;
     PackedTexts texts;
-    texts.Set(0, "label");
-    texts.Set(1, "name");
+    texts.Set(0, "label", pool);
+    texts.Set(1, "name", pool);
     // The source points into the block that the change replaces.
-    texts.Set(2, texts.Get(0));
-    texts.Set(0, texts.Get(1));
+    texts.Set(2, texts.Get(0), pool);
+    texts.Set(0, texts.Get(1), pool);
     EXPECT_EQ(texts.Get(0), "name");
     EXPECT_EQ(texts.Get(1), "name");
     EXPECT_EQ(texts.Get(2), "label");
@@ -73,14 +76,15 @@ TEST(PackedTexts, KeepsEveryTextThroughAnyMixOfAppendsAndChanges)
     // as a plain vector of strings says it should.
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
-        PackedTexts texts;
+        TextPool pool;
+    PackedTexts texts;
         std::vector<std::string> expected(8);
         for (int step = 0; step < 40; ++step) {
             const int subItem = static_cast<int>(random() % expected.size());
             const std::string text(random() % 4 == 0 ? 0 : random() % 30, static_cast<char>('a' + step % 26));
             SCOPED_TRACE(testing::Message() << "round " << round << ", step " << step << ": sub-item " << subItem
                                             << " takes " << text.size() << " bytes");
-            ASSERT_TRUE(texts.Set(subItem, text));
+            ASSERT_TRUE(texts.Set(subItem, text, pool));
             expected[static_cast<size_t>(subItem)] = text;
             for (size_t i = 0; i < expected.size(); ++i)
                 ASSERT_EQ(texts.Get(static_cast<int>(i)), expected[i]) << "sub-item " << i;
@@ -90,12 +94,13 @@ TEST(PackedTexts, KeepsEveryTextThroughAnyMixOfAppendsAndChanges)
 
 TEST(PackedTexts, AddsTextsAfterTheLastInPlaceAndCopiesAnOwnText)
 {
+    TextPool pool;
     PackedTexts texts;
-    texts.Set(0, "12345");
-    texts.Set(1, "resource 12345");
-    texts.Set(3, texts.Get(1)); // past an unset one, from the row's own text
-    texts.Set(4, std::string(100, 'x'));
-    texts.Set(5, texts.Get(4)); // the block has no room: rebuilt first
+    texts.Set(0, "12345", pool);
+    texts.Set(1, "resource 12345", pool);
+    texts.Set(3, texts.Get(1), pool); // past an unset one, from the row's own text
+    texts.Set(4, std::string(100, 'x'), pool);
+    texts.Set(5, texts.Get(4), pool); // the block has no room: rebuilt first
     EXPECT_EQ(texts.Get(0), "12345");
     EXPECT_EQ(texts.Get(1), "resource 12345");
     EXPECT_EQ(texts.Get(2), "");
@@ -103,6 +108,71 @@ TEST(PackedTexts, AddsTextsAfterTheLastInPlaceAndCopiesAnOwnText)
     EXPECT_EQ(texts.Get(4), std::string(100, 'x'));
     EXPECT_EQ(texts.Get(5), std::string(100, 'x'));
     EXPECT_EQ(texts.Get(6), "");
+}
+
+TEST(PackedTexts, KeepsAddingAfterTextsLongerThanTheHeaderCanCount)
+{
+    // A block of 64 KiB or more no longer records how much of it is used,
+    // and must find out by walking its texts.
+    // With "id", the first uses 0xFFFE bytes, the last it can record; the
+    // second 0xFFFF, the first it cannot.
+    for (const size_t longBytes : {size_t{0xFFF6}, size_t{0xFFF7}, size_t{70000}}) {
+        SCOPED_TRACE(testing::Message() << "a text of " << longBytes << " bytes");
+        TextPool pool;
+    PackedTexts texts;
+        texts.Set(0, "id", pool);
+        texts.Set(1, std::string(longBytes, 'n'), pool);
+        texts.Set(2, "keyword", pool);
+        texts.Set(4, "after one unset", pool);
+        EXPECT_EQ(texts.Get(0), "id");
+        EXPECT_EQ(texts.Get(1).size(), longBytes);
+        EXPECT_EQ(texts.Get(2), "keyword");
+        EXPECT_EQ(texts.Get(3), "");
+        EXPECT_EQ(texts.Get(4), "after one unset");
+    }
+}
+
+TEST(TextPool, GivesAReleasedBlockToTheNextOfItsSizeAndKeepsBlocksApart)
+{
+    TextPool pool;
+    // Blocks of pooled sizes and one larger than a pool serves, each filled
+    // with its own byte: no block may overlap another.
+    const std::vector<size_t> sizes = {40, 56, 40, 4000, 72, 40};
+    std::vector<char*> blocks;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        blocks.push_back(pool.Allocate(sizes[i]));
+        std::memset(blocks.back(), 'a' + static_cast<int>(i), sizes[i]);
+    }
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(std::string(blocks[i], sizes[i]), std::string(sizes[i], static_cast<char>('a' + i))) << "block " << i;
+
+    pool.Release(blocks[2], 40);
+    pool.Release(blocks[3], 4000);
+    EXPECT_EQ(pool.Allocate(40), blocks[2]);
+    EXPECT_NE(pool.Allocate(56), blocks[1]); // still in use: never handed out twice
+    char* large = pool.Allocate(4000);
+    std::memset(large, 'z', 4000);
+    EXPECT_EQ(std::string(blocks[5], 40), std::string(40, 'f'));
+}
+
+TEST(TextPool, FillsPageAfterPageAndStartsAfreshWhenCleared)
+{
+    TextPool pool;
+    // More blocks than a page holds, of sizes that do not divide it: the
+    // rest of a page serves a smaller block later.
+    std::vector<std::pair<char*, size_t>> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        const size_t size = i % 3 == 0 ? 40 : 1000;
+        char* block = pool.Allocate(size);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(char*), 0u);
+        std::memset(block, static_cast<char>(i), size);
+        blocks.emplace_back(block, size);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_EQ(blocks[i].first[blocks[i].second - 1], static_cast<char>(i)) << "block " << i;
+    pool.Clear();
+    char* block = pool.Allocate(40);
+    std::memset(block, 0, 40);
 }
 
 TEST(ListRow, StaysSmall)
@@ -157,6 +227,7 @@ TEST(GapBuffer, InsertsAndErasesAnywhereAsAVectorWould)
 
 TEST(GapBuffer, AReservedFillMovesNothingAndClearFreesTheStorage)
 {
+    TextPool pool;
     GapBuffer<ListRow> rows;
     rows.reserve(1000);
     const size_t capacity = rows.capacity();
@@ -170,7 +241,7 @@ TEST(GapBuffer, AReservedFillMovesNothingAndClearFreesTheStorage)
     for (int i = 0; i < 990; ++i) {
         ListRow row;
         row.data = static_cast<DWORD_PTR>(i);
-        row.texts.Set(1, "row " + std::to_string(i));
+        row.texts.Set(1, "row " + std::to_string(i), pool);
         rows.insert(static_cast<size_t>(i), std::move(row));
     }
     EXPECT_EQ(rows.capacity(), capacity);

@@ -51,9 +51,9 @@ protected:
     {
         ListModel* model = view->Model();
         for (int i = 0; i < rows; ++i) {
-            model->InsertRow(i, std::to_string(42 + i), 0, 42 + static_cast<DWORD_PTR>(i));
-            model->SetText(i, 1, "Name " + std::to_string(i));
-            model->SetText(i, 2, "keyword " + std::to_string(i));
+            model->InsertRow(i, std::to_string(42 + i).c_str(), 0, 42 + static_cast<DWORD_PTR>(i));
+            model->SetText(i, 1, ("Name " + std::to_string(i)).c_str());
+            model->SetText(i, 2, ("keyword " + std::to_string(i)).c_str());
         }
     }
 
