@@ -169,7 +169,7 @@ bool ListView::SetColumnWidth(int nCol, int nWidth)
         return false;
     m_model->Publish();
     if (nWidth == LVSCW_AUTOSIZE || nWidth == LVSCW_AUTOSIZE_USEHEADER) {
-        int fit = std::max(sizeHintForColumn(nCol), LongestTextsWidth(nCol));
+        int fit = ContentsWidth(nCol);
         if (nWidth == LVSCW_AUTOSIZE_USEHEADER)
             fit = std::max(fit, horizontalHeader()->sectionSizeHint(nCol));
         nWidth = fit;
@@ -180,38 +180,61 @@ bool ListView::SetColumnWidth(int nCol, int nWidth)
     return true;
 }
 
-// Qt measures the rows on screen and a thousand more from the top. A
-// list that grows wider further down, as IDs do when they gain a digit,
-// would end its last texts in "..."; so the rows whose texts are longest,
-// wherever they are, are measured as well. Measuring every row would cost
-// more than filling it.
-int ListView::LongestTextsWidth(int nCol) const
+// Windows measures every row. So does this, up to as many rows as Qt
+// measures (the header's resize precision). A longer list would take longer
+// to measure than to fill, so there only the rows that can be the widest
+// are measured: those on screen and the rows whose texts are longest,
+// wherever they are (IDs gain a digit further down a list). Of the longest
+// texts, the rows of the two greatest lengths: in a proportional font a
+// text one letter shorter may still be wider.
+int ListView::ContentsWidth(int nCol) const
 {
-    // How many rows of the longest length are measured: enough for texts
-    // of one length but different letters, few enough to stay cheap.
-    constexpr std::size_t kMeasuredRows = 64;
     const int precision = verticalHeader()->resizeContentsPrecision();
     const int rows = m_model->RowCount(); // every row is announced (Publish)
     if (precision < 0 || rows <= precision)
-        return -1;
+        return sizeHintForColumn(nCol);
+
+    // Of each of the two greatest lengths, this many rows at most.
+    constexpr std::size_t kRowsOfALength = 64;
     const int subItem = m_model->Column(nCol)->subItem;
-    // The first rows of the longest length, found in one pass.
-    std::size_t longest = 0;
-    std::vector<int> candidates;
-    candidates.reserve(kMeasuredRows);
+    struct Length {
+        std::size_t bytes = 0;
+        std::vector<int> rows;
+    };
+    Length longest, second;
+    longest.rows.reserve(kRowsOfALength);
+    second.rows.reserve(kRowsOfALength);
     for (int row = 0; row < rows; ++row) {
-        const std::size_t length = m_model->Text(row, subItem).size();
-        if (length > longest) {
-            longest = length;
-            candidates.clear();
+        const std::size_t bytes = m_model->Text(row, subItem).size();
+        if (bytes > longest.bytes) {
+            std::swap(second, longest);
+            longest.bytes = bytes;
+            longest.rows.clear();
+        } else if (bytes < longest.bytes && bytes > second.bytes) {
+            second.bytes = bytes;
+            second.rows.clear();
         }
-        if (length == longest && candidates.size() < kMeasuredRows)
-            candidates.push_back(row);
+        Length& length = bytes == longest.bytes ? longest : second;
+        if (bytes == length.bytes && length.rows.size() < kRowsOfALength)
+            length.rows.push_back(row);
     }
+
     int width = -1;
-    for (int row : candidates)
-        width = std::max(width, sizeHintForIndex(m_model->index(row, nCol)).width());
-    // The grid line is the column's too.
+    auto measure = [&](int row) { width = std::max(width, sizeHintForIndex(m_model->index(row, nCol)).width()); };
+    for (const Length* length : {&longest, &second}) {
+        for (int row : length->rows)
+            measure(row);
+    }
+    // The rows on screen; a list not shown yet has its first rows there.
+    constexpr int kMostRowsShown = 256;
+    const int firstShown = std::max(rowAt(0), 0);
+    int lastShown = rowAt(viewport()->height() - 1);
+    if (lastShown < 0)
+        lastShown = rows - 1;
+    lastShown = std::min(lastShown, firstShown + kMostRowsShown - 1);
+    for (int row = firstShown; row <= lastShown; ++row)
+        measure(row);
+    // The grid line is the column's too, as Qt counts it.
     return width < 0 ? -1 : width + (showGrid() ? 1 : 0);
 }
 

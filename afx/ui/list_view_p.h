@@ -129,9 +129,9 @@ private:
     bool ShowsFocus(int column) const;
     int RowAt(QPoint viewportPoint) const;
     int RowsPerPage() const;
-    // The width the longest texts of a column need (-1 when Qt's own
-    // measure already saw every row).
-    int LongestTextsWidth(int nCol) const;
+    // The width a column's texts need, as LVSCW_AUTOSIZE makes it (-1 for
+    // a list without rows).
+    int ContentsWidth(int nCol) const;
     void Click(QMouseEvent* event);
     void MirrorStates();
     void UpdateRowHeight();

@@ -294,13 +294,24 @@ TEST_F(ListCtrlTest, AutosizeFitsTheLongestTextsFarDownTheList)
 {
     constexpr int kRows = 5000;
     Fill(kRows);
+    struct Case {
+        const char* what;
+        int col;
+        int row; // the row whose text must fit
+    };
+    const Case cases[] = {
+        {"an ID with more digits at the end", 0, kRows - 1},
+        {"a long name in the middle", 1, kRows / 2},
+        {"wide letters one shorter than the longest, narrow text", 2, 2 * kRows / 3},
+    };
     ASSERT_TRUE(list.SetItemText(kRows - 1, 0, "4200000000"));
     ASSERT_TRUE(list.SetItemText(kRows / 2, 1, "A name far longer than the others"));
-    for (int col : {0, 1}) {
-        SCOPED_TRACE(col);
-        const int row = col == 0 ? kRows - 1 : kRows / 2;
-        EXPECT_TRUE(list.SetColumnWidth(col, LVSCW_AUTOSIZE));
-        EXPECT_GE(list.GetColumnWidth(col), view->sizeHintForIndex(view->Model()->index(row, col)).width());
+    ASSERT_TRUE(list.SetItemText(kRows / 3, 2, std::string(32, 'i').c_str()));
+    ASSERT_TRUE(list.SetItemText(2 * kRows / 3, 2, std::string(31, 'W').c_str()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(list.SetColumnWidth(c.col, LVSCW_AUTOSIZE));
+        EXPECT_GE(list.GetColumnWidth(c.col), view->sizeHintForIndex(view->Model()->index(c.row, c.col)).width());
     }
 }
 
