@@ -221,10 +221,11 @@ struct Field : public IDispatch {
     // NULL. During an edit, the value the edit gives the column.
     virtual _variant_t GetValue() = 0;
     // When GetValue would give text: that text in the ANSI code page, as
-    // its BSTR converts (zero bytes included), into text, and TRUE. For
-    // NULL and for values of other kinds: text empty, and FALSE. A list
-    // that reads texts by the thousand reads them so without a BSTR each,
-    // and text keeps its buffer from call to call.
+    // its BSTR converts, up to its first zero byte (where the text's C
+    // string ends), into text, and TRUE. For NULL and for values of other
+    // kinds: text empty, and FALSE. A list that reads texts by the thousand
+    // reads them so without a BSTR each, and text keeps its buffer from
+    // call to call.
     virtual BOOL GetText(CString& text) = 0;
     // Changes the column in the current edit, starting one on the current
     // row if none is pending. Strings, integers, doubles, byte arrays and

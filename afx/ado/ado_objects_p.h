@@ -181,7 +181,7 @@ private:
 // Values between the engine and variants.
 _variant_t VariantFromSql(const SqlValueView& value);
 // Text (UTF-8) as 8-bit text in the ANSI code page, as a BSTR of it would
-// convert.
+// convert, up to its first zero byte.
 void AnsiFromUtf8(std::string_view text, CString& ansi);
 // Raises AdoFailure (adErrDataConversion) for a kind a column cannot hold.
 SqlValue SqlFromVariant(const VARIANT& value);

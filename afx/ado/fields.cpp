@@ -58,10 +58,16 @@ void AnsiFromUtf8(std::string_view text, CString& ansi)
             _com_issue_error(E_OUTOFMEMORY);
         ansi.SetString(bytes.data(), static_cast<int>(bytes.size()));
     };
-    if (IsAscii(text))
-        assign(text);
-    else
-        assign(AfxWideToMultiByte(AfxMultiByteToWide(text, CP_UTF8)));
+    // A zero byte in the UTF-8 text is U+0000, which every code page
+    // writes as a zero byte: the text may be cut before it is converted.
+    if (!IsAsciiWithoutZero(text)) {
+        text = text.substr(0, text.find('\0'));
+        if (!IsAscii(text)) {
+            assign(AfxWideToMultiByte(AfxMultiByteToWide(text, CP_UTF8)));
+            return;
+        }
+    }
+    assign(text);
 }
 
 _variant_t VariantFromSql(const SqlValueView& value)

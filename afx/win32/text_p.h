@@ -48,4 +48,27 @@ inline bool IsAscii(std::string_view s)
     return (seen & kHighBits) == 0;
 }
 
+// True when every byte is from 1 to 0x7F: ASCII, and whole as a C string.
+inline bool IsAsciiWithoutZero(std::string_view s)
+{
+    constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t found = 0;
+    for (; n >= sizeof found; p += sizeof found, n -= sizeof found) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // High bits: bytes of 0x80 or more, and (from the subtraction)
+        // zero bytes; false alarms only in words that hold either.
+        found |= word | ((word - kLowBits) & ~word);
+    }
+    for (; n > 0; ++p, --n) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == 0 || c >= 0x80)
+            return false;
+    }
+    return (found & kHighBits) == 0;
+}
+
 } // namespace afx::internal

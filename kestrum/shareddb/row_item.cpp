@@ -36,8 +36,7 @@ DWORD IntegerPayload(const _variant_t& value)
 // other kinds. text keeps its buffer from row to row.
 void ReadText(const FieldPtr& pField, CString& text)
 {
-    if (pField->GetText(text) && std::memchr(text.GetString(), '\0', static_cast<size_t>(text.GetLength())))
-        text.ReleaseBuffer();
+    pField->GetText(text);
 }
 
 CString TextOf(const FieldPtr& pField)

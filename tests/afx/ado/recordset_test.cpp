@@ -77,8 +77,9 @@ void ExpectText(const _variant_t& value, const std::optional<std::string>& expec
 }
 
 // GetText gives what GetValue gives when that is text, converted to the
-// ANSI code page as its BSTR converts; nothing for any other value. The
-// string it fills starts with text of its own, which must not stay.
+// ANSI code page as its BSTR converts, up to its first zero byte; nothing
+// for any other value. The string it fills starts with text of its own,
+// which must not stay.
 void ExpectTextAsValueGives(const FieldPtr& field, const char* what)
 {
     const _variant_t value = field->GetValue();
@@ -90,8 +91,10 @@ void ExpectTextAsValueGives(const FieldPtr& field, const char* what)
         return;
     }
     EXPECT_TRUE(isText) << what;
+    const std::string converted =
+        AfxWideToMultiByte(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)));
     EXPECT_EQ(std::string(text.GetString(), static_cast<size_t>(text.GetLength())),
-              AfxWideToMultiByte(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))))
+              converted.substr(0, converted.find('\0')))
         << what;
 }
 
@@ -1097,17 +1100,38 @@ TEST_F(SqliteRecordsetTest, ValuesOfAnotherKindThanTheirColumnsReadBackAsStored)
     }
 }
 
-TEST_F(SqliteRecordsetTest, GetTextReadsMalformedTextAndZeroBytesAsGetValueDoes)
+TEST_F(SqliteRecordsetTest, GetTextReadsMalformedTextAsGetValueDoesAndEndsAtAZeroByte)
 {
-    db.Raw().Exec("INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD) VALUES (1, CAST(x'41FF42C3' AS TEXT), 2, "
-                  "CAST(x'6100622E' AS TEXT))");
+    struct Row {
+        const char* what;
+        const char* name;    // hexadecimal bytes
+        const char* keyword; // hexadecimal bytes
+        std::string keywordText;
+    };
+    const Row rows[] = {
+        {"ASCII with a zero byte", "41FF42C3", "6100622E", "a"},
+        {"a zero byte after eight bytes", "4142434445464748", "616263646566676800697A", "abcdefgh"},
+        {"non-ASCII before a zero byte", "C3A9", "C3A90078", AfxWideToMultiByte(u"\u00E9")},
+        {"a zero byte first", "00", "0041", ""},
+        {"no zero byte in a long text", "41", "6162636465666768696A6B6C6D6E6F70", "abcdefghijklmnop"},
+    };
+    long id = 0;
+    for (const Row& row : rows) {
+        db.Raw().Exec("INSERT INTO RESTABLE (ID, NAME, TYPE, KEYWORD) VALUES (" + std::to_string(++id) +
+                      ", CAST(x'" + row.name + "' AS TEXT), 2, CAST(x'" + row.keyword + "' AS TEXT))");
+    }
     _RecordsetPtr rs = OpenRecordset(_variant_t(db.ConnectionText().c_str()));
     rs->MoveFirst();
-    ExpectTextAsValueGives(rs->GetFields()->GetItem(1L), "text that is no UTF-8");
-    ExpectTextAsValueGives(rs->GetFields()->GetItem(3L), "text with a zero byte");
-    CString keyword;
-    rs->GetFields()->GetItem(3L)->GetText(keyword);
-    EXPECT_EQ(keyword.GetLength(), 4);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(AtEof(rs));
+        ExpectTextAsValueGives(rs->GetFields()->GetItem(1L), "name");
+        ExpectTextAsValueGives(rs->GetFields()->GetItem(3L), "keyword");
+        CString keyword("left over");
+        EXPECT_TRUE(rs->GetFields()->GetItem(3L)->GetText(keyword));
+        EXPECT_EQ(std::string(keyword.GetString(), static_cast<size_t>(keyword.GetLength())), row.keywordText);
+        rs->MoveNext();
+    }
 }
 
 // The process read counter counts file reads, not what comes over a socket.
