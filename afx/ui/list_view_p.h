@@ -129,8 +129,7 @@ private:
     bool ShowsFocus(int column) const;
     int RowAt(QPoint viewportPoint) const;
     int RowsPerPage() const;
-    // The width a column's texts need, as LVSCW_AUTOSIZE makes it (-1 for
-    // a list without rows).
+    // The width a column's texts need, as LVSCW_AUTOSIZE makes it.
     int ContentsWidth(int nCol) const;
     void Click(QMouseEvent* event);
     void MirrorStates();

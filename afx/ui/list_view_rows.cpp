@@ -1,5 +1,6 @@
 #include "afx/ui/list_view_rows_p.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,13 +57,15 @@ char* TextPool::Allocate(std::size_t bytes)
     }
     if (bytes > m_unusedBytes) {
         m_pages.reserve(m_pages.size() + 1);
-        auto page = std::make_unique_for_overwrite<char[]>(kPageBytes);
+        const std::size_t size = m_nextPageBytes;
+        auto page = std::make_unique_for_overwrite<char[]>(size);
         // What the last page has left serves a smaller block later.
         if (m_unusedBytes > 0)
             AddFree(m_unused, m_unusedBytes);
         m_unused = page.get();
-        m_unusedBytes = kPageBytes;
-        m_pages.push_back(std::move(page));
+        m_unusedBytes = size;
+        m_pages.push_back(Page{std::move(page), size});
+        m_nextPageBytes = std::min(size * 2, kLargestPageBytes);
     }
     char* const block = m_unused;
     m_unused += bytes;
@@ -97,9 +100,10 @@ void TextPool::AddFree(char* block, std::size_t bytes) noexcept
 
 void TextPool::Clear() noexcept
 {
-    for (const auto& page : m_pages)
-        AFX_POOL_UNPOISON(page.get(), kPageBytes);
+    for (const Page& page : m_pages)
+        AFX_POOL_UNPOISON(page.bytes.get(), page.size);
     m_pages.clear();
+    m_nextPageBytes = kFirstPageBytes;
     m_unused = nullptr;
     m_unusedBytes = 0;
     m_free.clear();

@@ -24,10 +24,12 @@ namespace afx::internal {
 // otherwise make a hundred thousand allocations as it fills and as many
 // frees as it empties; the pool carves blocks out of pages, gives a released
 // block to the next one of its size, and frees a few pages when the list is
-// emptied.
+// emptied. Pages start at 1 KiB, for the many short lists, and double up to
+// 64 KiB as a list grows.
 class TextPool {
 public:
     TextPool() = default;
+    ~TextPool() { Clear(); } // released blocks are unpoisoned before the pages go
     TextPool(const TextPool&) = delete;
     TextPool& operator=(const TextPool&) = delete;
 
@@ -39,18 +41,25 @@ public:
     void Clear() noexcept;
 
 private:
-    static constexpr std::size_t kPageBytes = 64 * 1024;
+    static constexpr std::size_t kFirstPageBytes = 1024;
+    static constexpr std::size_t kLargestPageBytes = 64 * 1024;
     // Larger blocks are allocated one by one: few rows hold texts that long,
     // and a page would fit few of them.
     static constexpr std::size_t kLargestPooled = 1024;
     // Block sizes are multiples of this, which is enough to hold the link
     // to the next free block of the same size.
     static constexpr std::size_t kGrain = sizeof(char*);
+    static_assert(kLargestPooled <= kFirstPageBytes, "a new page must hold any pooled block");
 
     static std::size_t Rounded(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
     void AddFree(char* block, std::size_t bytes) noexcept;
 
-    std::vector<std::unique_ptr<char[]>> m_pages;
+    struct Page {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+    std::vector<Page> m_pages;
+    std::size_t m_nextPageBytes = kFirstPageBytes;
     char* m_unused = nullptr; // the part of the last page not yet handed out
     std::size_t m_unusedBytes = 0;
     // The first free block of each size (by size / kGrain); each free block

@@ -30,26 +30,10 @@ inline char LowerAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// True when every byte is below 0x80. Eight bytes at a time: a list fill
-// asks this of two texts a row.
-inline bool IsAscii(std::string_view s)
-{
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    const char* p = s.data();
-    std::size_t n = s.size();
-    std::uint64_t seen = 0;
-    for (; n >= sizeof seen; p += sizeof seen, n -= sizeof seen) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        seen |= word;
-    }
-    for (; n > 0; ++p, --n)
-        seen |= static_cast<unsigned char>(*p);
-    return (seen & kHighBits) == 0;
-}
-
-// True when every byte is from 1 to 0x7F: ASCII, and whole as a C string.
-inline bool IsAsciiWithoutZero(std::string_view s)
+// True when no byte is 0x80 or more, nor a zero byte when kZeroToo. Eight
+// bytes at a time: a list fill asks this of two texts a row.
+template <bool kZeroToo>
+bool NoByteAbove7FOrZero(std::string_view s)
 {
     constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
@@ -59,16 +43,27 @@ inline bool IsAsciiWithoutZero(std::string_view s)
     for (; n >= sizeof found; p += sizeof found, n -= sizeof found) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        // High bits: bytes of 0x80 or more, and (from the subtraction)
-        // zero bytes; false alarms only in words that hold either.
-        found |= word | ((word - kLowBits) & ~word);
+        // The high bit of a byte of 0x80 or more; and, from the
+        // subtraction, a high bit in a word that holds a zero byte.
+        found |= kZeroToo ? word | ((word - kLowBits) & ~word) : word;
     }
     for (; n > 0; ++p, --n) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == 0 || c >= 0x80)
-            return false;
+        found |= c | (kZeroToo && c == 0 ? 0x80u : 0u);
     }
     return (found & kHighBits) == 0;
+}
+
+// True when every byte is below 0x80.
+inline bool IsAscii(std::string_view s)
+{
+    return NoByteAbove7FOrZero<false>(s);
+}
+
+// True when every byte is from 1 to 0x7F: ASCII, and whole as a C string.
+inline bool IsAsciiWithoutZero(std::string_view s)
+{
+    return NoByteAbove7FOrZero<true>(s);
 }
 
 } // namespace afx::internal

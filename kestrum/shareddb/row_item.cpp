@@ -1,6 +1,5 @@
 #include "kestrum/shareddb/row_item.h"
 
-#include <cstring>
 #include <memory>
 
 #include "afx/ole/com_error.h"
