@@ -32,16 +32,11 @@ DWORD IntegerPayload(const _variant_t& value)
 
 // The field's text in the process's code page, up to its first zero byte
 // as the text's C-string form would end; empty for NULL and for values of
-// other kinds. text keeps its buffer from row to row.
-void ReadText(const FieldPtr& pField, CString& text)
-{
-    pField->GetText(text);
-}
-
+// other kinds.
 CString TextOf(const FieldPtr& pField)
 {
     CString text;
-    ReadText(pField, text);
+    pField->GetText(text);
     return text;
 }
 
@@ -130,12 +125,12 @@ DWORD CListingFields::ID() const
 
 void CListingFields::ReadName(CString& strName) const
 {
-    ReadText(m_pName, strName);
+    m_pName->GetText(strName); // the buffer is kept from row to row
 }
 
 void CListingFields::ReadKeyword(CString& strKeyword) const
 {
-    ReadText(m_pKeyword, strKeyword);
+    m_pKeyword->GetText(strKeyword);
 }
 
 void AddItemRow(const _RecordsetPtr& pRecordset, CZELResItem* pItem)

@@ -170,9 +170,14 @@ TEST(TextPool, FillsPageAfterPageAndStartsAfreshWhenCleared)
     }
     for (size_t i = 0; i < blocks.size(); ++i)
         ASSERT_EQ(blocks[i].first[blocks[i].second - 1], static_cast<char>(i)) << "block " << i;
+    // Cleared, the pool serves blocks again from a page of its own.
     pool.Clear();
-    char* block = pool.Allocate(40);
-    std::memset(block, 0, 40);
+    char* first = pool.Allocate(40);
+    char* second = pool.Allocate(40);
+    std::memset(first, 'x', 40);
+    std::memset(second, 'y', 40);
+    EXPECT_EQ(std::string(first, 40), std::string(40, 'x'));
+    EXPECT_EQ(std::string(second, 40), std::string(40, 'y'));
 }
 
 TEST(ListRow, StaysSmall)
